@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+// Every screen and text the player sees; each line goes out with a flush,
+// so all of it is on the console before the next key is read.
+
+void show_title_screen();
+
+// The name prompts. Each is written as it stands, without a line end,
+// and the word read that follows flushes it.
+inline constexpr const char* single_player_prompt = "\n Ime igraca: ";
+inline constexpr const char* first_player_prompt = "\n1. Igrac: ";
+inline constexpr const char* second_player_prompt = "2. Igrac: ";
+
+// Writes the prompt and reads one word into `name`; gives the length of the
+// name as read.
+int ask_name(const char* prompt, std::string& name);
+
+void show_play_screen(const std::string& board, int x_wins, int o_wins);
+void show_turn_prompt(const std::string& name, int name_length);
+void show_final_screen(const std::string& board, int x_wins, int o_wins);
+
+// How a side is announced when it wins.
+std::string winner_text(const std::string& name);
+inline constexpr const char* computer_name = "C++";
+
+void show_outcome(int outcome, const std::string& x_text, const std::string& o_text);
+
+// "1" or "2"; every other key is ignored. key_input_ended when keys run out.
+int ask_play_again();

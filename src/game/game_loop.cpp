@@ -1,0 +1,60 @@
+#include "game_loop.h"
+
+#include "../console/console.h"
+#include "../console/screens.h"
+#include "../rules/board.h"
+
+bool human_move(const player& mover, char mark, std::string& board, int& turn) {
+  show_turn_prompt(mover.name, mover.name_length);
+  const int key = read_key();
+  if (key == key_input_ended) {
+    return false;
+  }
+  place_from_key(board, key, mark, turn);
+  return true;
+}
+
+namespace {
+
+// One game from the empty board to a win or a full board; gives the outcome,
+// or nothing when key input ended.
+bool play_game(series_state& series, side_to_move move, int& outcome) {
+  std::string board = empty_board;
+  int turn = 0;
+  outcome = no_winner;
+  while (turn < cell_count) {
+    show_play_screen(board, series.score.x_wins, series.score.o_wins);
+    if (!move(series, board, turn)) {
+      return false;
+    }
+    outcome = end_of_pass_outcome(board);
+    if (outcome == x_won) {
+      ++series.score.x_wins;
+      break;
+    }
+    if (outcome == o_won) {
+      ++series.score.o_wins;
+      break;
+    }
+  }
+  show_final_screen(board, series.score.x_wins, series.score.o_wins);
+  ++series.games_played;
+  return true;
+}
+
+} // namespace
+
+bool play_series(series_state& series, side_to_move move, const std::string& x_text,
+                 const std::string& o_text) {
+  for (;;) {
+    int outcome = no_winner;
+    if (!play_game(series, move, outcome)) {
+      return false;
+    }
+    show_outcome(outcome, x_text, o_text);
+    const int answer = ask_play_again();
+    if (answer != '1') {
+      return answer == '2';
+    }
+  }
+}

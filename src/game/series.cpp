@@ -1,0 +1,78 @@
+#include "series.h"
+
+#include "../console/console.h"
+#include "../console/screens.h"
+#include "../rules/board.h"
+#include "../rules/computer_move.h"
+#include "game_loop.h"
+
+void capitalise_first(std::string& name) {
+  if (name.empty()) {
+    return;
+  }
+  const auto first = static_cast<signed char>(name[0]);
+  if (first > 'Z') {
+    name[0] = static_cast<char>(first - 32);
+  }
+}
+
+namespace {
+
+// The first move alternates from game to game: player 1 opens the first,
+// third ... game of a series, player 2 the second, fourth ...
+bool two_player_move(const series_state& series, std::string& board, int& turn) {
+  if ((turn - series.games_played) % 2 != 0) {
+    return human_move(series.o_player, o_mark, board, turn);
+  }
+  return human_move(series.x_player, x_mark, board, turn);
+}
+
+// The person is X and always opens; the computer answers in the same pass.
+bool computer_series_move(const series_state& series, std::string& board, int& turn) {
+  if (turn % 2 != 0) {
+    computer_move(board, turn);
+    return true;
+  }
+  return human_move(series.x_player, x_mark, board, turn);
+}
+
+} // namespace
+
+bool run_two_player_series(player_names& names) {
+  clear_screen();
+  const int first_length = ask_name(first_player_prompt, names.first);
+  const int second_length = ask_name(second_player_prompt, names.second);
+  capitalise_first(names.first);
+  capitalise_first(names.second);
+  series_state series{{names.first, first_length}, {names.second, second_length}, {}, 0};
+  return play_series(series, two_player_move, winner_text(names.first), winner_text(names.second));
+}
+
+bool run_computer_series(player_names& names) {
+  clear_screen();
+  const int length = ask_name(single_player_prompt, names.first);
+  capitalise_first(names.first);
+  const std::string computer = computer_name;
+  series_state series{{names.first, length}, {computer, static_cast<int>(computer.size())}, {}, 0};
+  return play_series(series, computer_series_move, winner_text(names.first), winner_text(computer));
+}
+
+int run_title_menu(player_names& names) {
+  for (;;) {
+    show_title_screen();
+    const int key = read_key();
+    bool keys_left = true;
+    if (key == '1') {
+      keys_left = run_computer_series(names);
+    } else if (key == '2') {
+      keys_left = run_two_player_series(names);
+    } else if (key == '3') {
+      return closed_from_menu;
+    } else if (key == key_input_ended) {
+      keys_left = false;
+    }
+    if (!keys_left) {
+      return input_ended;
+    }
+  }
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+// The board is nine cells, row by row from the top left; each holds a mark.
+inline constexpr char empty_mark = ' ';
+inline constexpr char x_mark = 'X';
+inline constexpr char o_mark = 'O';
+inline constexpr int cell_count = 9;
+
+inline const std::string empty_board(cell_count, empty_mark);
+
+// Result of one game; no_winner also means a draw once the board is full.
+inline constexpr int no_winner = 0;
+inline constexpr int x_won = 1;
+inline constexpr int o_won = 2;
+
+// True only for the keys "1" to "9"; no other key may index a cell.
+bool names_cell(int key);
+
+// The cell a move key names; defined only where names_cell holds.
+int cell_for_key(int key);
+
+// A human move: marks the named cell if it is empty and counts the mark in
+// turn; a key on an occupied cell, or one naming no cell, changes nothing.
+void place_from_key(std::string& board, int key, char mark, int& turn);
+
+bool has_three(const std::string& board, char mark);
+
+// The test after every pass of a game loop: X is asked before O.
+int end_of_pass_outcome(const std::string& board);

@@ -1,0 +1,175 @@
+#include "console/screens.h"
+#include "game/series.h"
+#include "support/captured_output.h"
+#include "support/scripted_console.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using testing::ElementsAre;
+using testing::EndsWith;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+class series : public captured_output {
+protected:
+  int play(const std::string& script) {
+    set_script(script);
+    return run_title_menu(names);
+  }
+
+  std::vector<std::string> shown() const { return screens(scripted_clear); }
+
+  // The name in each turn prompt, in order.
+  std::vector<std::string> prompted() const {
+    std::vector<std::string> names_asked;
+    for (const std::string& screen : shown()) {
+      const std::size_t end = screen.rfind(" na potezu!\n");
+      if (end != std::string::npos) {
+        const std::size_t start = screen.rfind('\n', end) + 2;
+        const std::string field = screen.substr(start, end - start);
+        names_asked.push_back(field.substr(0, field.find(' ')));
+      }
+    }
+    return names_asked;
+  }
+
+  player_names names;
+};
+
+constexpr const char* first_title_line = "\n         ___";
+constexpr const char* menu_end = "1. Protiv C++\n2. Protiv igraca\n3. Zatvori\n";
+
+bool is_title(const std::string& screen) {
+  return screen.starts_with(first_title_line) && screen.ends_with(menu_end);
+}
+
+// The top row of the board as the play and final screens draw it.
+std::string top_row(const std::string& screen) {
+  const std::size_t start = screen.find('\n', 1) + 1;
+  return screen.substr(start, screen.find('\n', start) - start);
+}
+
+TEST_F(series, three_closes_and_other_keys_redraw_the_title) {
+  EXPECT_EQ(play("7\x1b[11~a3"), closed_from_menu);
+  ASSERT_EQ(shown().size(), 4u);
+  for (const std::string& screen : shown()) {
+    EXPECT_TRUE(is_title(screen));
+  }
+}
+
+TEST_F(series, end_of_keys_ends_the_run_at_once) {
+  EXPECT_EQ(play(""), input_ended);
+  EXPECT_EQ(shown().size(), 1u);
+  EXPECT_EQ(play("2ana marko\n5"), input_ended);
+  EXPECT_THAT(output(), EndsWith(" Marko        na potezu!\n"));
+}
+
+TEST_F(series, names_are_read_two_on_one_line_and_capitalised) {
+  play("2ana marko\n");
+  ASSERT_GE(shown().size(), 3u);
+  EXPECT_EQ(shown()[1], "\n1. Igrac: 2. Igrac: ");
+  EXPECT_EQ(names.first, "Ana");
+  EXPECT_EQ(names.second, "Marko");
+  EXPECT_THAT(prompted(), ElementsAre("Ana"));
+}
+
+TEST_F(series, refused_keys_redraw_and_ask_the_same_player) {
+  // Marko's 5 is taken, F5 and Alt+1 name no cell, then he takes 1.
+  play("2ana marko\n5" "5\x1b[15~\x1b" "1" "1");
+  EXPECT_THAT(prompted(), ElementsAre("Ana", "Marko", "Marko", "Marko", "Marko", "Ana"));
+  EXPECT_EQ(top_row(shown().back()), "    O   |       |           0 - 0       1   |   2   |   3");
+}
+
+TEST_F(series, win_shows_the_final_screen_and_asks_to_play_on) {
+  play("2ana maja\n14253" "x2" "3");
+  const std::vector<std::string> all = shown();
+  ASSERT_EQ(all.size(), 9u);
+  EXPECT_EQ(all[7], "\n"
+                    "        |       |\n"
+                    "    X   |   X   |   X       1 - 0       \n"
+                    " _______|_______|_______\n"
+                    "        |       |\n"
+                    "    O   |   O   |    \n"
+                    " _______|_______|_______\n"
+                    "        |       |\n"
+                    "        |       |    \n"
+                    "        |       |\n"
+                    "\n"
+                    " Ana, cestitamo \x02\n"
+                    "\n"
+                    " Igrati dalje: 1. Da\n"
+                    "               2. Ne\n");
+  EXPECT_TRUE(is_title(all[8]));
+}
+
+TEST_F(series, the_next_game_opens_with_the_other_player_and_the_score_carried) {
+  // Ana wins the first game; Marko opens the second and wins it with O.
+  play("2ana marko\n14253" "1" "14253" "2" "3");
+  const std::vector<std::string> all = shown();
+  ASSERT_EQ(all.size(), 15u);
+  EXPECT_THAT(prompted(), ElementsAre("Ana", "Marko", "Ana", "Marko", "Ana", "Marko", "Ana", "Marko", "Ana",
+                                      "Marko"));
+  EXPECT_EQ(top_row(all[8]), "        |       |           1 - 0       1   |   2   |   3");
+  EXPECT_THAT(all[13], HasSubstr("    O   |   O   |   O       1 - 1       \n"));
+  EXPECT_THAT(all[13], EndsWith("\n Marko, cestitamo \x02\n\n Igrati dalje: 1. Da\n               2. Ne\n"));
+}
+
+struct ending_case {
+  const char* name;
+  const char* keys;
+  const char* score;
+  const char* result;
+};
+
+class game_endings : public series, public testing::WithParamInterface<ending_case> {};
+
+TEST_P(game_endings, are_scored_once) {
+  play(std::string("2ana maja\n") + GetParam().keys + "2");
+  const std::vector<std::string> all = shown();
+  ASSERT_GE(all.size(), 2u);
+  const std::string final_screen = all[all.size() - 2];
+  EXPECT_TRUE(is_title(all.back()));
+  EXPECT_THAT(top_row(final_screen), EndsWith(std::string(GetParam().score) + "       "));
+  EXPECT_THAT(final_screen, HasSubstr(std::string("\n\n") + GetParam().result + "\n\n Igrati dalje"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    games, game_endings,
+    testing::Values(ending_case{"two_lines_at_once", "129748635", "1 - 0", " Ana, cestitamo \x02"},
+                    ending_case{"ninth_mark_wins", "123546897", "1 - 0", " Ana, cestitamo \x02"},
+                    ending_case{"full_board_draws", "123587469", "0 - 0", " Nerijeseno!"},
+                    ending_case{"o_wins", "142576", "0 - 1", " Maja, cestitamo \x02"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(series, a_new_series_starts_at_nil_nil) {
+  play("2ana maja\n14253" "1" "123587469" "1" "123587469" "2" "2ivo ena\n");
+  const std::vector<std::string> all = shown();
+  EXPECT_EQ(all[all.size() - 2], "\n1. Igrac: 2. Igrac: ");
+  EXPECT_TRUE(is_title(all[all.size() - 3]));
+  EXPECT_EQ(top_row(all.back()), "        |       |           0 - 0       1   |   2   |   3");
+  EXPECT_EQ(names.first, "Ivo");
+}
+
+struct capital_case {
+  std::string typed;
+  std::string shown;
+};
+
+class capitalise : public testing::TestWithParam<capital_case> {};
+
+TEST_P(capitalise, moves_only_a_first_byte_above_z) {
+  std::string name = GetParam().typed;
+  capitalise_first(name);
+  EXPECT_EQ(name, GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    names, capitalise,
+    testing::Values(capital_case{"ana", "Ana"}, capital_case{"Marko", "Marko"}, capital_case{"9ana", "9ana"},
+                    capital_case{"_ana", "?ana"}, capital_case{"{x", "[x"}, capital_case{"\x7f", "_"},
+                    capital_case{"[", ";"}, capital_case{"\xc5\xa1" "ana", "\xc5\xa1" "ana"},
+                    capital_case{"\xff", "\xff"}, capital_case{"", ""}));
+
+} // namespace

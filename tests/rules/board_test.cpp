@@ -1,0 +1,88 @@
+#include "console/console.h"
+#include "rules/board.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct line_case {
+  std::string board;
+  char mark;
+  bool three;
+};
+
+class has_three_cases : public testing::TestWithParam<line_case> {};
+
+TEST_P(has_three_cases, finds_exactly_the_full_lines) {
+  EXPECT_EQ(has_three(GetParam().board, GetParam().mark), GetParam().three) << '[' << GetParam().board << ']';
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    boards, has_three_cases,
+    testing::Values(line_case{"         ", 'X', false}, line_case{"X  X  X  ", 'X', true},
+                    line_case{" O  O  O ", 'O', true}, line_case{"  X  X  X", 'X', true},
+                    line_case{"OOO      ", 'O', true}, line_case{"   XXX   ", 'X', true},
+                    line_case{"      OOO", 'O', true}, line_case{"X   X   X", 'X', true},
+                    line_case{"  O O O  ", 'O', true}, line_case{"XXX      ", 'O', false},
+                    // Two in a line, or three that wrap across rows, are no line.
+                    line_case{"XX XX    ", 'X', false}, line_case{"  XX    X", 'X', false},
+                    line_case{"XOXXOOOXX", 'X', false}, line_case{"XOXXOOOXX", 'O', false}));
+
+TEST(end_of_pass, asks_x_before_o) {
+  EXPECT_EQ(end_of_pass_outcome("XXXOOO   "), x_won);
+  EXPECT_EQ(end_of_pass_outcome("XX OOO X "), o_won);
+  EXPECT_EQ(end_of_pass_outcome("XOXXOOOXX"), no_winner);
+}
+
+TEST(end_of_pass, counts_a_double_line_as_one_win) {
+  // X's last mark in the centre completes the middle row and a diagonal.
+  EXPECT_EQ(end_of_pass_outcome("XO XXXOOX"), x_won);
+}
+
+struct key_case {
+  const char* name;
+  int key;
+  std::string before;
+  std::string after;
+  int turn_after;
+};
+
+class place_from_key_cases : public testing::TestWithParam<key_case> {};
+
+TEST_P(place_from_key_cases, marks_only_an_empty_named_cell) {
+  std::string board = GetParam().before;
+  int turn = 2;
+  place_from_key(board, GetParam().key, 'O', turn);
+  EXPECT_EQ(board, GetParam().after);
+  EXPECT_EQ(turn, GetParam().turn_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    keys, place_from_key_cases,
+    testing::Values(key_case{"one_is_top_left", '1', " X       ", "OX       ", 3},
+                    key_case{"three_is_top_right", '3', " X       ", " XO      ", 3},
+                    key_case{"seven_is_bottom_left", '7', " X       ", " X    O  ", 3},
+                    key_case{"nine_is_bottom_right", '9', " X       ", " X      O", 3},
+                    key_case{"occupied_cell", '2', " X       ", " X       ", 2},
+                    key_case{"zero", '0', "         ", "         ", 2},
+                    key_case{"colon", ':', "         ", "         ", 2},
+                    key_case{"escape", 0x1b, "         ", "         ", 2},
+                    key_case{"high_byte", 0xb1, "         ", "         ", 2},
+                    key_case{"grouped_key", key_unnamed, "         ", "         ", 2},
+                    key_case{"end_of_input", key_input_ended, "         ", "         ", 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(place_from_key, gives_x_the_top_row_after_its_third_mark) {
+  std::string board = empty_board;
+  int turn = 0;
+  const std::string keys = "14253";
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    EXPECT_EQ(end_of_pass_outcome(board), no_winner);
+    place_from_key(board, keys[i], i % 2 == 0 ? x_mark : o_mark, turn);
+  }
+  EXPECT_EQ(board, "XXXOO    ");
+  EXPECT_EQ(turn, 5);
+  EXPECT_EQ(end_of_pass_outcome(board), x_won);
+}
+
+} // namespace

@@ -1,0 +1,174 @@
+#include "rules/board.h"
+#include "rules/computer_move.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <vector>
+
+namespace {
+
+int count_of(const std::string& board, char mark) {
+  return static_cast<int>(std::count(board.begin(), board.end(), mark));
+}
+
+// Plays the person's keys against the fixed rules; the computer's answers
+// come back as the keys that name its cells, and a random choice as '?'.
+struct played_game {
+  std::string answers;
+  int outcome = no_winner;
+};
+
+played_game play_against_rules(const std::string& keys) {
+  played_game game;
+  std::string board = empty_board;
+  int turn = 0;
+  for (char key : keys) {
+    place_from_key(board, key, x_mark, turn);
+    if ((game.outcome = end_of_pass_outcome(board)) != no_winner || turn == cell_count) {
+      break;
+    }
+    const int cell = planned_cell(board);
+    if (cell == random_cell_only) {
+      game.answers += '?';
+      break;
+    }
+    game.answers += static_cast<char>('1' + cell);
+    board[static_cast<std::size_t>(cell)] = o_mark;
+    ++turn;
+    if ((game.outcome = end_of_pass_outcome(board)) != no_winner) {
+      break;
+    }
+  }
+  return game;
+}
+
+struct answer_case {
+  const char* keys;
+  const char* answers;
+  int outcome;
+};
+
+class worked_answers : public testing::TestWithParam<answer_case> {};
+
+TEST_P(worked_answers, follow_the_rules_in_order) {
+  const played_game game = play_against_rules(GetParam().keys);
+  EXPECT_EQ(game.answers, GetParam().answers) << "keys " << GetParam().keys;
+  EXPECT_EQ(game.outcome, GetParam().outcome) << "keys " << GetParam().keys;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    games, worked_answers,
+    testing::Values(
+        // The centre taken: answer in the corner opposite the first key's cell.
+        answer_case{"5", "9", no_winner}, answer_case{"1", "5", no_winner},
+        answer_case{"2", "5", no_winner}, answer_case{"3", "5", no_winner},
+        answer_case{"4", "5", no_winner}, answer_case{"6", "5", no_winner},
+        answer_case{"7", "5", no_winner}, answer_case{"8", "5", no_winner},
+        answer_case{"9", "5", no_winner},
+        // Opposite corners: the top edge.
+        answer_case{"19", "52", no_winner},
+        // A corner after an edge, then a block that leaves two open lines.
+        answer_case{"1879", "534", x_won},
+        // Answers to the centre run out, and the fourth answer is random.
+        answer_case{"5167", "934?", no_winner},
+        // Winning comes before blocking the left column.
+        answer_case{"134", "528", o_won},
+        // Entry 2 (target cell 3) comes before entry 24 (target cell 2).
+        answer_case{"2896", "5174", o_won}));
+
+TEST(computer_move, takes_a_random_empty_cell_when_no_rule_applies) {
+  // After 5 1 6 7 only cells 1 and 7 are free and no rule names either.
+  const std::string open = "X OOXXX O";
+  ASSERT_EQ(planned_cell(open), random_cell_only);
+  std::set<std::string> seen;
+  for (unsigned seed = 1; seed <= 50; ++seed) {
+    std::srand(seed);
+    std::string after = open;
+    int turn = 7;
+    computer_move(after, turn);
+    EXPECT_EQ(turn, 8);
+    EXPECT_EQ(count_of(after, o_mark), count_of(open, o_mark) + 1);
+    EXPECT_EQ(count_of(after, x_mark), count_of(open, x_mark));
+    seen.insert(after);
+  }
+  EXPECT_THAT(seen, testing::UnorderedElementsAre("XOOOXXX O", "X OOXXXOO"));
+}
+
+// Every game from the empty board: each legal key of the person against
+// every cell the random rule could hit.
+struct tree_totals {
+  std::set<std::string> person_wins;
+  int games = 0;
+  int draws = 0;
+  int computer_wins = 0;
+  std::vector<std::string> faults;
+};
+
+void explore(std::string board, int turn, const std::string& keys, tree_totals& totals) {
+  for (int cell = 0; cell < cell_count; ++cell) {
+    if (board[static_cast<std::size_t>(cell)] != empty_mark) {
+      continue;
+    }
+    std::string after_person = board;
+    int person_turn = turn;
+    const std::string person_keys = keys + static_cast<char>('1' + cell);
+    place_from_key(after_person, person_keys.back(), x_mark, person_turn);
+    const int outcome = end_of_pass_outcome(after_person);
+    if (outcome == x_won) {
+      ++totals.games;
+      totals.person_wins.insert(person_keys);
+      continue;
+    }
+    if (person_turn == cell_count) {
+      ++totals.games;
+      ++totals.draws;
+      if (person_keys.size() != 5) {
+        totals.faults.push_back(person_keys + ": a draw not ended by the fifth key");
+      }
+      continue;
+    }
+    const int planned = planned_cell(after_person);
+    std::vector<int> answers;
+    if (planned != random_cell_only) {
+      answers.push_back(planned);
+    } else {
+      for (int free = 0; free < cell_count; ++free) {
+        if (after_person[static_cast<std::size_t>(free)] == empty_mark) {
+          answers.push_back(free);
+        }
+      }
+    }
+    for (int answer : answers) {
+      if (after_person[static_cast<std::size_t>(answer)] != empty_mark) {
+        totals.faults.push_back(person_keys + ": the computer wrote on an occupied cell");
+        continue;
+      }
+      std::string after_computer = after_person;
+      after_computer[static_cast<std::size_t>(answer)] = o_mark;
+      if (end_of_pass_outcome(after_computer) == o_won) {
+        ++totals.games;
+        ++totals.computer_wins;
+        continue;
+      }
+      explore(after_computer, person_turn + 1, person_keys, totals);
+    }
+  }
+}
+
+TEST(game_tree, only_eight_key_sequences_beat_the_computer) {
+  tree_totals totals;
+  explore(empty_board, 0, "", totals);
+  EXPECT_THAT(totals.faults, testing::IsEmpty());
+  EXPECT_THAT(totals.person_wins, testing::UnorderedElementsAre("1879", "3897", "6798", "6897", "7698",
+                                                                "8179", "8397", "8697"));
+  EXPECT_GT(totals.draws, 0);
+  EXPECT_GT(totals.computer_wins, 0);
+  RecordProperty("games", totals.games);
+}
+
+} // namespace
