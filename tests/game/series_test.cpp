@@ -5,6 +5,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace {
 
 using testing::ElementsAre;
@@ -171,5 +174,68 @@ INSTANTIATE_TEST_SUITE_P(
                     capital_case{"_ana", "?ana"}, capital_case{"{x", "[x"}, capital_case{"\x7f", "_"},
                     capital_case{"[", ";"}, capital_case{"\xc5\xa1" "ana", "\xc5\xa1" "ana"},
                     capital_case{"\xff", "\xff"}, capital_case{"", ""}));
+
+} // namespace
+
+namespace {
+
+// The play screens without their prompt end in the key guide's last spacer.
+bool has_prompt(const std::string& screen) { return screen.ends_with(" na potezu!\n"); }
+
+TEST_F(series, computer_answers_in_the_same_pass_without_a_prompt) {
+  play("1ana\n5");
+  const std::vector<std::string> all = shown();
+  ASSERT_EQ(all.size(), 5u);
+  EXPECT_EQ(all[1], "\n Ime igraca: ");
+  EXPECT_EQ(top_row(all[2]), "        |       |           0 - 0       1   |   2   |   3");
+  EXPECT_TRUE(has_prompt(all[2]));
+  // The person's X alone is drawn and at once replaced by the answer.
+  EXPECT_FALSE(has_prompt(all[3]));
+  EXPECT_THAT(all[3], HasSubstr("\n        |   X   |                       4"));
+  EXPECT_THAT(all[3], HasSubstr("\n        |       |                       7"));
+  EXPECT_THAT(all[4], HasSubstr("\n        |   X   |                       4"));
+  EXPECT_THAT(all[4], HasSubstr("\n        |       |   O                   7"));
+  EXPECT_THAT(all[4], EndsWith("\n Ana          na potezu!\n"));
+}
+
+TEST_F(series, person_and_computer_wins_are_scored_across_the_series) {
+  play("1ana\n1879" "1" "134" "2" "2ivo ena\n");
+  const std::vector<std::string> all = shown();
+  std::vector<std::string> finals;
+  for (const std::string& screen : all) {
+    if (screen.find("Igrati dalje") != std::string::npos) {
+      finals.push_back(screen);
+    }
+  }
+  ASSERT_EQ(finals.size(), 2u);
+  EXPECT_EQ(top_row(finals[0]), "    X   |       |   O       1 - 0       ");
+  EXPECT_THAT(finals[0], HasSubstr("\n\n Ana, cestitamo \x02\n\n"));
+  EXPECT_EQ(top_row(finals[1]), "    X   |   O   |   X       1 - 1       ");
+  EXPECT_THAT(finals[1], HasSubstr("\n\n C++, cestitamo \x02\n\n"));
+  EXPECT_THAT(prompted(), ElementsAre("Ana", "Ana", "Ana", "Ana", "Ana", "Ana", "Ana", "Ivo"));
+  EXPECT_TRUE(is_title(all[all.size() - 3]));
+  EXPECT_EQ(all[all.size() - 2], "\n1. Igrac: 2. Igrac: ");
+}
+
+TEST_F(series, a_new_series_against_the_computer_starts_at_nil_nil) {
+  play("1ana\n1879" "2" "1ivo\n");
+  const std::vector<std::string> all = shown();
+  EXPECT_EQ(all[all.size() - 2], "\n Ime igraca: ");
+  EXPECT_EQ(top_row(all.back()), "        |       |           0 - 0       1   |   2   |   3");
+  EXPECT_THAT(all.back(), EndsWith("\n Ivo          na potezu!\n"));
+}
+
+TEST_F(series, a_draw_against_the_computer_ends_with_the_fifth_mark) {
+  // The computer's fourth answer is random; either way the fifth X fills the board.
+  for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    std::srand(seed);
+    const int status = play("1ana\n516728" "2" "3");
+    EXPECT_EQ(status, closed_from_menu);
+    const std::vector<std::string> all = shown();
+    ASSERT_GE(all.size(), 2u);
+    EXPECT_THAT(all[all.size() - 2], HasSubstr("\n\n Nerijeseno!\n\n"));
+    EXPECT_EQ(std::count(all[all.size() - 2].begin(), all[all.size() - 2].end(), 'X'), 5);
+  }
+}
 
 } // namespace

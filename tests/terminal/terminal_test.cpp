@@ -139,6 +139,27 @@ TEST_F(on_terminal, a_series_prints_what_the_same_series_prints_through_a_pipe) 
   EXPECT_EQ(shown, piped.output);
 }
 
+TEST_F(on_terminal, series_against_the_computer_is_won_lost_and_left) {
+  start();
+  type(session, "1");
+  ASSERT_TRUE(wait_for(session, "\r\n Ime igraca: "));
+  ASSERT_TRUE(wait_for_mode(session, names_echoed));
+  type(session, "ana\r");
+  ASSERT_TRUE(wait_for(session, " Ana          na potezu!\r\n"));
+  type(session, "1879");
+  ASSERT_TRUE(wait_for(session, "   O       1 - 0       \r\n"));
+  ASSERT_TRUE(wait_for(session, "\r\n Ana, cestitamo \x02\r\n"));
+  type(session, "1");
+  ASSERT_TRUE(wait_for(session, "           1 - 0       1   |   2   |   3\r\n"));
+  type(session, "134");
+  ASSERT_TRUE(wait_for(session, "   X       1 - 1       \r\n"));
+  ASSERT_TRUE(wait_for(session, "\r\n C++, cestitamo \x02\r\n"));
+  type(session, "2");
+  ASSERT_TRUE(wait_for(session, menu_end));
+  type(session, "3");
+  expect_ended_with_mode_found(0);
+}
+
 TEST(piped, end_of_input_ends_the_run_with_status_one) {
   const piped_run run = run_piped("2ana marko\n5");
   ASSERT_TRUE(WIFEXITED(run.status));
