@@ -111,7 +111,9 @@ void console_open() {
   line_mode = found_mode;
   line_mode.c_lflag |= ICANON | ECHO | ISIG;
 
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+  // SIGPIPE too: output piped into a reader that quits must not leave the
+  // terminal without echo.
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
     install_unless_ignored(signal_number, on_ending_signal);
   }
   install_unless_ignored(SIGTSTP, on_stop);

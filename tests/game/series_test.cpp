@@ -1,5 +1,6 @@
 #include "console/screens.h"
 #include "game/series.h"
+#include "rules/board.h"
 #include "support/captured_output.h"
 #include "support/scripted_console.h"
 
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <random>
 
 namespace {
 
@@ -235,6 +237,53 @@ TEST_F(series, a_draw_against_the_computer_ends_with_the_fifth_mark) {
     ASSERT_GE(all.size(), 2u);
     EXPECT_THAT(all[all.size() - 2], HasSubstr("\n\n Nerijeseno!\n\n"));
     EXPECT_EQ(std::count(all[all.size() - 2].begin(), all[all.size() - 2].end(), 'X'), 5);
+  }
+}
+
+} // namespace
+
+namespace {
+
+// The board as a play or final screen draws it.
+std::string board_of(const std::string& screen) {
+  std::vector<std::string> lines;
+  std::istringstream in(screen);
+  for (std::string line; std::getline(in, line);) {
+    lines.push_back(line);
+  }
+  std::string board;
+  for (std::size_t row : {2u, 5u, 8u}) {
+    for (std::size_t column : {4u, 12u, 20u}) {
+      board += column < lines.at(row).size() ? lines.at(row)[column] : ' ';
+    }
+  }
+  return board;
+}
+
+TEST_F(series, only_digit_keystrokes_mark_cells_whatever_comes_between) {
+  const std::vector<std::string> noise{"\x1b[15~", "\x1b[11~", "\x1b[A", "\x1bOQ", "\x1b" "5", "\xc5\xa1",
+                                       "\xe2\x82\xac", "\xf0\x9f\x98\x80", "0", "a", " ", "\n", "\x7f", "\xff"};
+  std::mt19937 random(20261218);
+  for (int round = 0; round < 200; ++round) {
+    std::string script = "2ana maja\n";
+    std::string board = empty_board;
+    int turn = 0;
+    while (turn < cell_count && end_of_pass_outcome(board) == no_winner) {
+      if (random() % 2 == 0) {
+        script += noise[random() % noise.size()];
+      } else {
+        const int key = '1' + static_cast<int>(random() % 9);
+        script += static_cast<char>(key);
+        place_from_key(board, key, turn % 2 == 0 ? x_mark : o_mark, turn);
+      }
+    }
+    forget_output();
+    set_script(script);
+    player_names round_names;
+    EXPECT_EQ(run_title_menu(round_names), input_ended);
+    const std::vector<std::string> all = shown();
+    ASSERT_FALSE(all.empty());
+    ASSERT_EQ(board_of(all.back()), board) << "round " << round;
   }
 }
 

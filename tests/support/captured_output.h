@@ -14,6 +14,7 @@ protected:
   void TearDown() override { std::cout.rdbuf(saved_); }
 
   std::string output() const { return text_.str(); }
+  void forget_output() { text_.str(""); }
 
   // The output cut at each clear of the console; whatever came before the
   // first clear is dropped.

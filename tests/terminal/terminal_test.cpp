@@ -111,6 +111,20 @@ TEST_F(on_terminal, termination_restores_the_mode_even_while_a_name_is_read) {
   expect_ended_with_mode_found(SIGTERM);
 }
 
+TEST_F(on_terminal, end_of_input_at_a_name_keeps_the_keys_coming) {
+  start();
+  type(session, "1");
+  ASSERT_TRUE(wait_for_mode(session, names_echoed));
+  type(session, "\x04");
+  ASSERT_TRUE(wait_for(session, std::string(13, ' ') + " na potezu!\r\n"));
+  type(session, "5");
+  ASSERT_TRUE(wait_for(session, "   O                   7"));
+  type(session, "\x04");
+  ASSERT_TRUE(wait_for(session, std::string(13, ' ') + " na potezu!\r\n"));
+  type(session, "\x03");
+  expect_ended_with_mode_found(SIGINT);
+}
+
 TEST_F(on_terminal, hang_up_ends_the_run_with_status_one) {
   start({.ignore_hangup = true});
   hang_up(session);
