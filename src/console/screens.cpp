@@ -47,9 +47,7 @@ void write_board_row(const std::string& board, int row) {
 void write_score(int x_wins, int o_wins) { out << score_pad << x_wins << " - " << o_wins << score_pad; }
 
 // The key guide shows the move keys where their cells are.
-void write_guide_row(int row) {
-  out << 3 * row + 1 << cell_gap << 3 * row + 2 << cell_gap << 3 * row + 3;
-}
+void write_guide_row(int row) { out << 3 * row + 1 << cell_gap << 3 * row + 2 << cell_gap << 3 * row + 3; }
 
 void write_spacer() { out << margin << spacer; }
 

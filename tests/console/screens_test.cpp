@@ -67,22 +67,21 @@ TEST_F(screen_output, two_digit_score_pushes_only_the_top_row_of_the_guide) {
 TEST_F(screen_output, final_screen_and_winner_lines) {
   show_final_screen("XXXOO    ", 1, 0);
   show_outcome(x_won, winner_text("Ana"), winner_text("Maja"));
-  EXPECT_EQ(output(), std::string{scripted_clear} +
-                          "\n"
-                          "        |       |\n"
-                          "    X   |   X   |   X       1 - 0       \n"
-                          " _______|_______|_______\n"
-                          "        |       |\n"
-                          "    O   |   O   |    \n"
-                          " _______|_______|_______\n"
-                          "        |       |\n"
-                          "        |       |    \n"
-                          "        |       |\n"
-                          "\n"
-                          " Ana, cestitamo \x02\n"
-                          "\n"
-                          " Igrati dalje: 1. Da\n"
-                          "               2. Ne\n");
+  EXPECT_EQ(output(), std::string{scripted_clear} + "\n"
+                                                    "        |       |\n"
+                                                    "    X   |   X   |   X       1 - 0       \n"
+                                                    " _______|_______|_______\n"
+                                                    "        |       |\n"
+                                                    "    O   |   O   |    \n"
+                                                    " _______|_______|_______\n"
+                                                    "        |       |\n"
+                                                    "        |       |    \n"
+                                                    "        |       |\n"
+                                                    "\n"
+                                                    " Ana, cestitamo \x02\n"
+                                                    "\n"
+                                                    " Igrati dalje: 1. Da\n"
+                                                    "               2. Ne\n");
 }
 
 TEST_F(screen_output, outcome_names_o_or_the_draw) {
@@ -106,14 +105,17 @@ TEST_P(turn_prompt, aligns_to_the_name_length) {
 
 INSTANTIATE_TEST_SUITE_P(
     names, turn_prompt,
-    testing::Values(prompt_case{"", std::string(13, ' ') + " na potezu!"}, prompt_case{"Ana", " Ana          na potezu!"},
+    testing::Values(prompt_case{"", std::string(13, ' ') + " na potezu!"},
+                    prompt_case{"Ana", " Ana          na potezu!"},
                     prompt_case{"Dvanaestslov", " Dvanaestslov na potezu!"},
                     prompt_case{"Trinaestslova", " Trinaestslova na potezu!"},
                     prompt_case{std::string(23, 'A'), " " + std::string(23, 'A') + " na potezu!"},
                     prompt_case{std::string(30, 'B'), " " + std::string(30, 'B') + " na potezu!"}));
 
 TEST_F(screen_output, play_again_waits_silently_for_one_or_two) {
-  set_script("x9\x1b[15~" "2" "1");
+  set_script("x9\x1b[15~"
+             "2"
+             "1");
   EXPECT_EQ(ask_play_again(), '2');
   EXPECT_EQ(ask_play_again(), '1');
   EXPECT_EQ(ask_play_again(), key_input_ended);

@@ -82,13 +82,18 @@ TEST_F(series, names_are_read_two_on_one_line_and_capitalised) {
 
 TEST_F(series, refused_keys_redraw_and_ask_the_same_player) {
   // Marko's 5 is taken, F5 and Alt+1 name no cell, then he takes 1.
-  play("2ana marko\n5" "5\x1b[15~\x1b" "1" "1");
+  play("2ana marko\n5"
+       "5\x1b[15~\x1b"
+       "1"
+       "1");
   EXPECT_THAT(prompted(), ElementsAre("Ana", "Marko", "Marko", "Marko", "Marko", "Ana"));
   EXPECT_EQ(top_row(shown().back()), "    O   |       |           0 - 0       1   |   2   |   3");
 }
 
 TEST_F(series, win_shows_the_final_screen_and_asks_to_play_on) {
-  play("2ana maja\n14253" "x2" "3");
+  play("2ana maja\n14253"
+       "x2"
+       "3");
   const std::vector<std::string> all = shown();
   ASSERT_EQ(all.size(), 9u);
   EXPECT_EQ(all[7], "\n"
@@ -111,11 +116,15 @@ TEST_F(series, win_shows_the_final_screen_and_asks_to_play_on) {
 
 TEST_F(series, the_next_game_opens_with_the_other_player_and_the_score_carried) {
   // Ana wins the first game; Marko opens the second and wins it with O.
-  play("2ana marko\n14253" "1" "14253" "2" "3");
+  play("2ana marko\n14253"
+       "1"
+       "14253"
+       "2"
+       "3");
   const std::vector<std::string> all = shown();
   ASSERT_EQ(all.size(), 15u);
-  EXPECT_THAT(prompted(), ElementsAre("Ana", "Marko", "Ana", "Marko", "Ana", "Marko", "Ana", "Marko", "Ana",
-                                      "Marko"));
+  EXPECT_THAT(prompted(),
+              ElementsAre("Ana", "Marko", "Ana", "Marko", "Ana", "Marko", "Ana", "Marko", "Ana", "Marko"));
   EXPECT_EQ(top_row(all[8]), "        |       |           1 - 0       1   |   2   |   3");
   EXPECT_THAT(all[13], HasSubstr("    O   |   O   |   O       1 - 1       \n"));
   EXPECT_THAT(all[13], EndsWith("\n Marko, cestitamo \x02\n\n Igrati dalje: 1. Da\n               2. Ne\n"));
@@ -149,7 +158,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(series, a_new_series_starts_at_nil_nil) {
-  play("2ana maja\n14253" "1" "123587469" "1" "123587469" "2" "2ivo ena\n");
+  play("2ana maja\n14253"
+       "1"
+       "123587469"
+       "1"
+       "123587469"
+       "2"
+       "2ivo ena\n");
   const std::vector<std::string> all = shown();
   EXPECT_EQ(all[all.size() - 2], "\n1. Igrac: 2. Igrac: ");
   EXPECT_TRUE(is_title(all[all.size() - 3]));
@@ -170,12 +185,16 @@ TEST_P(capitalise, moves_only_a_first_byte_above_z) {
   EXPECT_EQ(name, GetParam().shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    names, capitalise,
-    testing::Values(capital_case{"ana", "Ana"}, capital_case{"Marko", "Marko"}, capital_case{"9ana", "9ana"},
-                    capital_case{"_ana", "?ana"}, capital_case{"{x", "[x"}, capital_case{"\x7f", "_"},
-                    capital_case{"[", ";"}, capital_case{"\xc5\xa1" "ana", "\xc5\xa1" "ana"},
-                    capital_case{"\xff", "\xff"}, capital_case{"", ""}));
+INSTANTIATE_TEST_SUITE_P(names, capitalise,
+                         testing::Values(capital_case{"ana", "Ana"}, capital_case{"Marko", "Marko"},
+                                         capital_case{"9ana", "9ana"}, capital_case{"_ana", "?ana"},
+                                         capital_case{"{x", "[x"}, capital_case{"\x7f", "_"},
+                                         capital_case{"[", ";"},
+                                         capital_case{"\xc5\xa1"
+                                                      "ana",
+                                                      "\xc5\xa1"
+                                                      "ana"},
+                                         capital_case{"\xff", "\xff"}, capital_case{"", ""}));
 
 } // namespace
 
@@ -201,7 +220,11 @@ TEST_F(series, computer_answers_in_the_same_pass_without_a_prompt) {
 }
 
 TEST_F(series, person_and_computer_wins_are_scored_across_the_series) {
-  play("1ana\n1879" "1" "134" "2" "2ivo ena\n");
+  play("1ana\n1879"
+       "1"
+       "134"
+       "2"
+       "2ivo ena\n");
   const std::vector<std::string> all = shown();
   std::vector<std::string> finals;
   for (const std::string& screen : all) {
@@ -220,7 +243,9 @@ TEST_F(series, person_and_computer_wins_are_scored_across_the_series) {
 }
 
 TEST_F(series, a_new_series_against_the_computer_starts_at_nil_nil) {
-  play("1ana\n1879" "2" "1ivo\n");
+  play("1ana\n1879"
+       "2"
+       "1ivo\n");
   const std::vector<std::string> all = shown();
   EXPECT_EQ(all[all.size() - 2], "\n Ime igraca: ");
   EXPECT_EQ(top_row(all.back()), "        |       |           0 - 0       1   |   2   |   3");
@@ -231,7 +256,9 @@ TEST_F(series, a_draw_against_the_computer_ends_with_the_fifth_mark) {
   // The computer's fourth answer is random; either way the fifth X fills the board.
   for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
     std::srand(seed);
-    const int status = play("1ana\n516728" "2" "3");
+    const int status = play("1ana\n516728"
+                            "2"
+                            "3");
     EXPECT_EQ(status, closed_from_menu);
     const std::vector<std::string> all = shown();
     ASSERT_GE(all.size(), 2u);
@@ -261,8 +288,21 @@ std::string board_of(const std::string& screen) {
 }
 
 TEST_F(series, only_digit_keystrokes_mark_cells_whatever_comes_between) {
-  const std::vector<std::string> noise{"\x1b[15~", "\x1b[11~", "\x1b[A", "\x1bOQ", "\x1b" "5", "\xc5\xa1",
-                                       "\xe2\x82\xac", "\xf0\x9f\x98\x80", "0", "a", " ", "\n", "\x7f", "\xff"};
+  const std::vector<std::string> noise{"\x1b[15~",
+                                       "\x1b[11~",
+                                       "\x1b[A",
+                                       "\x1bOQ",
+                                       "\x1b"
+                                       "5",
+                                       "\xc5\xa1",
+                                       "\xe2\x82\xac",
+                                       "\xf0\x9f\x98\x80",
+                                       "0",
+                                       "a",
+                                       " ",
+                                       "\n",
+                                       "\x7f",
+                                       "\xff"};
   std::mt19937 random(20261218);
   for (int round = 0; round < 200; ++round) {
     std::string script = "2ana maja\n";

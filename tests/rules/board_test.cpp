@@ -57,20 +57,20 @@ TEST_P(place_from_key_cases, marks_only_an_empty_named_cell) {
   EXPECT_EQ(turn, GetParam().turn_after);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    keys, place_from_key_cases,
-    testing::Values(key_case{"one_is_top_left", '1', " X       ", "OX       ", 3},
-                    key_case{"three_is_top_right", '3', " X       ", " XO      ", 3},
-                    key_case{"seven_is_bottom_left", '7', " X       ", " X    O  ", 3},
-                    key_case{"nine_is_bottom_right", '9', " X       ", " X      O", 3},
-                    key_case{"occupied_cell", '2', " X       ", " X       ", 2},
-                    key_case{"zero", '0', "         ", "         ", 2},
-                    key_case{"colon", ':', "         ", "         ", 2},
-                    key_case{"escape", 0x1b, "         ", "         ", 2},
-                    key_case{"high_byte", 0xb1, "         ", "         ", 2},
-                    key_case{"grouped_key", key_unnamed, "         ", "         ", 2},
-                    key_case{"end_of_input", key_input_ended, "         ", "         ", 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(keys, place_from_key_cases,
+                         testing::Values(key_case{"one_is_top_left", '1', " X       ", "OX       ", 3},
+                                         key_case{"three_is_top_right", '3', " X       ", " XO      ", 3},
+                                         key_case{"seven_is_bottom_left", '7', " X       ", " X    O  ", 3},
+                                         key_case{"nine_is_bottom_right", '9', " X       ", " X      O", 3},
+                                         key_case{"occupied_cell", '2', " X       ", " X       ", 2},
+                                         key_case{"zero", '0', "         ", "         ", 2},
+                                         key_case{"colon", ':', "         ", "         ", 2},
+                                         key_case{"escape", 0x1b, "         ", "         ", 2},
+                                         key_case{"high_byte", 0xb1, "         ", "         ", 2},
+                                         key_case{"grouped_key", key_unnamed, "         ", "         ", 2},
+                                         key_case{"end_of_input", key_input_ended, "         ", "         ",
+                                                  2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(place_from_key, gives_x_the_top_row_after_its_third_mark) {
   std::string board = empty_board;

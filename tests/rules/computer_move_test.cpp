@@ -61,25 +61,24 @@ TEST_P(worked_answers, follow_the_rules_in_order) {
   EXPECT_EQ(game.outcome, GetParam().outcome) << "keys " << GetParam().keys;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    games, worked_answers,
-    testing::Values(
-        // The centre taken: answer in the corner opposite the first key's cell.
-        answer_case{"5", "9", no_winner}, answer_case{"1", "5", no_winner},
-        answer_case{"2", "5", no_winner}, answer_case{"3", "5", no_winner},
-        answer_case{"4", "5", no_winner}, answer_case{"6", "5", no_winner},
-        answer_case{"7", "5", no_winner}, answer_case{"8", "5", no_winner},
-        answer_case{"9", "5", no_winner},
-        // Opposite corners: the top edge.
-        answer_case{"19", "52", no_winner},
-        // A corner after an edge, then a block that leaves two open lines.
-        answer_case{"1879", "534", x_won},
-        // Answers to the centre run out, and the fourth answer is random.
-        answer_case{"5167", "934?", no_winner},
-        // Winning comes before blocking the left column.
-        answer_case{"134", "528", o_won},
-        // Entry 2 (target cell 3) comes before entry 24 (target cell 2).
-        answer_case{"2896", "5174", o_won}));
+INSTANTIATE_TEST_SUITE_P(games, worked_answers,
+                         testing::Values(
+                             // The centre taken: answer in the corner opposite the first key's cell.
+                             answer_case{"5", "9", no_winner}, answer_case{"1", "5", no_winner},
+                             answer_case{"2", "5", no_winner}, answer_case{"3", "5", no_winner},
+                             answer_case{"4", "5", no_winner}, answer_case{"6", "5", no_winner},
+                             answer_case{"7", "5", no_winner}, answer_case{"8", "5", no_winner},
+                             answer_case{"9", "5", no_winner},
+                             // Opposite corners: the top edge.
+                             answer_case{"19", "52", no_winner},
+                             // A corner after an edge, then a block that leaves two open lines.
+                             answer_case{"1879", "534", x_won},
+                             // Answers to the centre run out, and the fourth answer is random.
+                             answer_case{"5167", "934?", no_winner},
+                             // Winning comes before blocking the left column.
+                             answer_case{"134", "528", o_won},
+                             // Entry 2 (target cell 3) comes before entry 24 (target cell 2).
+                             answer_case{"2896", "5174", o_won}));
 
 TEST(computer_move, takes_a_random_empty_cell_when_no_rule_applies) {
   // After 5 1 6 7 only cells 1 and 7 are free and no rule names either.
@@ -164,8 +163,8 @@ TEST(game_tree, only_eight_key_sequences_beat_the_computer) {
   tree_totals totals;
   explore(empty_board, 0, "", totals);
   EXPECT_THAT(totals.faults, testing::IsEmpty());
-  EXPECT_THAT(totals.person_wins, testing::UnorderedElementsAre("1879", "3897", "6798", "6897", "7698",
-                                                                "8179", "8397", "8697"));
+  EXPECT_THAT(totals.person_wins,
+              testing::UnorderedElementsAre("1879", "3897", "6798", "6897", "7698", "8179", "8397", "8697"));
   EXPECT_GT(totals.draws, 0);
   EXPECT_GT(totals.computer_wins, 0);
   RecordProperty("games", totals.games);

@@ -101,7 +101,8 @@ bool read_some(terminal_session& session, int timeout_ms) {
 
 int milliseconds_until(std::chrono::steady_clock::time_point deadline) {
   return static_cast<int>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+          .count());
 }
 
 } // namespace

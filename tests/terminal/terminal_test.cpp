@@ -16,8 +16,12 @@ using testing::StartsWith;
 constexpr const char* clear = "\x1b[H\x1b[2J\x1b[3J";
 constexpr const char* menu_end = "3. Zatvori\r\n";
 
-bool keys_unechoed(const termios& mode) { return (mode.c_lflag & (ICANON | ECHO)) == 0 && (mode.c_lflag & ISIG) != 0; }
-bool names_echoed(const termios& mode) { return (mode.c_lflag & (ICANON | ECHO | ISIG)) == (ICANON | ECHO | ISIG); }
+bool keys_unechoed(const termios& mode) {
+  return (mode.c_lflag & (ICANON | ECHO)) == 0 && (mode.c_lflag & ISIG) != 0;
+}
+bool names_echoed(const termios& mode) {
+  return (mode.c_lflag & (ICANON | ECHO | ISIG)) == (ICANON | ECHO | ISIG);
+}
 
 class on_terminal : public testing::Test {
 protected:
@@ -134,7 +138,19 @@ TEST_F(on_terminal, hang_up_ends_the_run_with_status_one) {
 }
 
 TEST_F(on_terminal, a_series_prints_what_the_same_series_prints_through_a_pipe) {
-  const std::string keys = "5" "9\x1b[15~" "1" "3" "7" "2" "4" "8" "6" "x1" "14253" "2" "3";
+  const std::string keys = "5"
+                           "9\x1b[15~"
+                           "1"
+                           "3"
+                           "7"
+                           "2"
+                           "4"
+                           "8"
+                           "6"
+                           "x1"
+                           "14253"
+                           "2"
+                           "3";
   const piped_run piped = run_piped("2ana marko\n" + keys);
   ASSERT_TRUE(WIFEXITED(piped.status));
   EXPECT_EQ(WEXITSTATUS(piped.status), 0);
