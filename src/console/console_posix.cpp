@@ -17,7 +17,6 @@ constexpr int rest_of_key_wait_ms = 40;
 
 bool on_terminal = false;
 int held = no_byte;
-std::istringstream name_line;
 
 // Written only before the handlers are installed, read by them afterwards.
 termios found_mode{};
@@ -25,7 +24,8 @@ termios key_mode{};
 termios line_mode{};
 volatile std::sig_atomic_t reading_line = 0;
 
-void apply(const termios& mode) { tcsetattr(STDIN_FILENO, TCSANOW, &mode); }
+// A terminal that has hung up takes no mode, and nothing is left to do then.
+void apply(const termios& mode) { (void)tcsetattr(STDIN_FILENO, TCSANOW, &mode); }
 
 void apply_current_mode() { apply(reading_line != 0 ? line_mode : key_mode); }
 
@@ -34,28 +34,33 @@ void install(int signal_number, void (*handler)(int)) {
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  sigaction(signal_number, &action, nullptr);
+  (void)sigaction(signal_number, &action, nullptr);
 }
 
 // Leaves the terminal as it was found, then dies of the same signal.
 void on_ending_signal(int signal_number) {
   apply(found_mode);
   install(signal_number, SIG_DFL);
-  raise(signal_number);
+  (void)raise(signal_number);
 }
 
-void on_continue(int) { apply_current_mode(); }
+void on_continue(int /*signal_number*/) {
+  const int saved_errno = errno;
+  apply_current_mode();
+  errno = saved_errno;
+}
 
-void on_stop(int) {
+void on_stop(int /*signal_number*/) {
   const int saved_errno = errno;
   apply(found_mode);
   install(SIGTSTP, SIG_DFL);
-  raise(SIGTSTP);
+  // Pending while this handler runs; delivered when unblocked below.
+  (void)kill(getpid(), SIGTSTP);
   sigset_t stop_signal;
   sigemptyset(&stop_signal);
   sigaddset(&stop_signal, SIGTSTP);
   // The process stops here, and goes on from here after SIGCONT.
-  sigprocmask(SIG_UNBLOCK, &stop_signal, nullptr);
+  (void)sigprocmask(SIG_UNBLOCK, &stop_signal, nullptr);
   install(SIGTSTP, on_stop);
   apply_current_mode();
   errno = saved_errno;
@@ -141,6 +146,8 @@ int read_key() {
 }
 
 void read_word(std::string& name) {
+  // The rest of the line that the last word came from.
+  static std::istringstream name_line;
   std::cout.flush();
   if (!on_terminal) {
     read_line_word(std::cin, name_line, name);

@@ -12,7 +12,9 @@ void console_close() {}
 
 void clear_screen() {
   std::cout.flush();
-  std::system("cls");
+  // The console's own "cls" is how a Windows console is cleared; the
+  // command is a fixed string.
+  (void)std::system("cls"); // NOLINT(cert-env33-c)
 }
 
 int read_key() {

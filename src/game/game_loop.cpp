@@ -19,7 +19,7 @@ namespace {
 // One game from the empty board to a win or a full board; gives the outcome,
 // or nothing when key input ended.
 bool play_game(series_state& series, side_to_move move, int& outcome) {
-  std::string board = empty_board;
+  std::string board{empty_board};
   int turn = 0;
   outcome = no_winner;
   while (turn < cell_count) {

@@ -22,6 +22,8 @@ bool names_cell(int key) { return key >= '1' && key <= '9'; }
 
 int cell_for_key(int key) { return key - '1'; }
 
+// The key before the mark, as every caller passes them.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 void place_from_key(std::string& board, int key, char mark, int& turn) {
   if (!names_cell(key)) {
     return;

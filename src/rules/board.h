@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // The board is nine cells, row by row from the top left; each holds a mark.
 inline constexpr char empty_mark = ' ';
@@ -8,7 +9,8 @@ inline constexpr char x_mark = 'X';
 inline constexpr char o_mark = 'O';
 inline constexpr int cell_count = 9;
 
-inline const std::string empty_board(cell_count, empty_mark);
+inline constexpr std::string_view empty_board = "         ";
+static_assert(empty_board.size() == cell_count);
 
 // Result of one game; no_winner also means a draw once the board is full.
 inline constexpr int no_winner = 0;

@@ -2,6 +2,7 @@
 
 #include "board.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <initializer_list>
@@ -33,31 +34,21 @@ char at(const std::string& board, int cell) { return board[static_cast<std::size
 
 // The target of the first entry whose pair holds `mark` and whose target is empty.
 int completing_cell(const std::string& board, char mark) {
-  for (const auto& entry : line_completion_order) {
-    if (at(board, entry.first) == mark && at(board, entry.second) == mark &&
-        at(board, entry.target) == empty_mark) {
-      return entry.target;
-    }
-  }
-  return random_cell_only;
+  const auto* entry = std::ranges::find_if(line_completion_order, [&](const line_completion& candidate) {
+    return at(board, candidate.first) == mark && at(board, candidate.second) == mark &&
+           at(board, candidate.target) == empty_mark;
+  });
+  return entry == line_completion_order.end() ? random_cell_only : entry->target;
 }
 
 int first_empty(const std::string& board, std::initializer_list<int> cells) {
-  for (int cell : cells) {
-    if (at(board, cell) == empty_mark) {
-      return cell;
-    }
-  }
-  return random_cell_only;
+  const auto* cell =
+      std::ranges::find_if(cells, [&](int candidate) { return at(board, candidate) == empty_mark; });
+  return cell == cells.end() ? random_cell_only : *cell;
 }
 
 bool any_holds(const std::string& board, std::initializer_list<int> cells, char mark) {
-  for (int cell : cells) {
-    if (at(board, cell) == mark) {
-      return true;
-    }
-  }
-  return false;
+  return std::ranges::any_of(cells, [&](int cell) { return at(board, cell) == mark; });
 }
 
 } // namespace
@@ -94,7 +85,8 @@ void computer_move(std::string& board, int& turn) {
   int cell = planned_cell(board);
   if (cell == random_cell_only) {
     do {
-      cell = std::rand() % cell_count;
+      // The opponent's last resort is defined as rand() modulo 9.
+      cell = std::rand() % cell_count; // NOLINT(cert-msc30-c,cert-msc50-cpp)
     } while (at(board, cell) != empty_mark);
   }
   board[static_cast<std::size_t>(cell)] = o_mark;

@@ -55,7 +55,7 @@ TEST_F(screen_output, play_screen_puts_board_score_and_key_guide_side_by_side) {
 }
 
 TEST_F(screen_output, two_digit_score_pushes_only_the_top_row_of_the_guide) {
-  show_play_screen(empty_board, 10, 3);
+  show_play_screen(std::string(empty_board), 10, 3);
   const std::vector<std::string> lines = lines_of(output().substr(1));
   EXPECT_EQ(lines[2], "        |       |    "
                       "       10 - 3       "

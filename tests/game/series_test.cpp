@@ -306,7 +306,7 @@ TEST_F(series, only_digit_keystrokes_mark_cells_whatever_comes_between) {
   std::mt19937 random(20261218);
   for (int round = 0; round < 200; ++round) {
     std::string script = "2ana maja\n";
-    std::string board = empty_board;
+    std::string board{empty_board};
     int turn = 0;
     while (turn < cell_count && end_of_pass_outcome(board) == no_winner) {
       if (random() % 2 == 0) {

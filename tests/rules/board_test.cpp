@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(keys, place_from_key_cases,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(place_from_key, gives_x_the_top_row_after_its_third_mark) {
-  std::string board = empty_board;
+  std::string board{empty_board};
   int turn = 0;
   const std::string keys = "14253";
   for (std::size_t i = 0; i < keys.size(); ++i) {

@@ -25,7 +25,7 @@ struct played_game {
 
 played_game play_against_rules(const std::string& keys) {
   played_game game;
-  std::string board = empty_board;
+  std::string board{empty_board};
   int turn = 0;
   for (char key : keys) {
     place_from_key(board, key, x_mark, turn);
@@ -161,7 +161,7 @@ void explore(std::string board, int turn, const std::string& keys, tree_totals& 
 
 TEST(game_tree, only_eight_key_sequences_beat_the_computer) {
   tree_totals totals;
-  explore(empty_board, 0, "", totals);
+  explore(std::string(empty_board), 0, "", totals);
   EXPECT_THAT(totals.faults, testing::IsEmpty());
   EXPECT_THAT(totals.person_wins,
               testing::UnorderedElementsAre("1879", "3897", "6798", "6897", "7698", "8179", "8397", "8697"));

@@ -22,6 +22,8 @@ void set_script(const std::string& input) {
   held = no_byte;
 }
 
+bool script_exhausted() { return script.eof(); }
+
 void console_open() {}
 
 void console_close() {}

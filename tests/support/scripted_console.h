@@ -10,3 +10,6 @@ inline constexpr char scripted_clear = '\f';
 
 // Replaces whatever the script held, and forgets bytes read ahead.
 void set_script(const std::string& input);
+
+// True once a read has run into the end of the script.
+bool script_exhausted();
