@@ -105,12 +105,12 @@ TEST_P(turn_prompt, aligns_to_the_name_length) {
 
 INSTANTIATE_TEST_SUITE_P(
     names, turn_prompt,
-    testing::Values(prompt_case{"", std::string(13, ' ') + " na potezu!"},
+    testing::Values(prompt_case{"", "              na potezu!"},
                     prompt_case{"Ana", " Ana          na potezu!"},
                     prompt_case{"Dvanaestslov", " Dvanaestslov na potezu!"},
                     prompt_case{"Trinaestslova", " Trinaestslova na potezu!"},
-                    prompt_case{std::string(23, 'A'), " " + std::string(23, 'A') + " na potezu!"},
-                    prompt_case{std::string(30, 'B'), " " + std::string(30, 'B') + " na potezu!"}));
+                    prompt_case{"AAAAAAAAAAAAAAAAAAAAAAA", " AAAAAAAAAAAAAAAAAAAAAAA na potezu!"},
+                    prompt_case{"BBBBBBBBBBBBBBBBBBBBBBBBBBBBBB", " BBBBBBBBBBBBBBBBBBBBBBBBBBBBBB na potezu!"}));
 
 TEST_F(screen_output, play_again_waits_silently_for_one_or_two) {
   set_script("x9\x1b[15~"
