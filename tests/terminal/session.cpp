@@ -113,6 +113,7 @@ terminal_session start_on_terminal(start_options options) {
   if (openpty(&session.master, &session.slave, nullptr, nullptr, &size) != 0) {
     std::abort();
   }
+  session.found = mode_of(session);
   int report[2];
   if (pipe(report) != 0) {
     std::abort();

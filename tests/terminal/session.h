@@ -12,6 +12,7 @@ struct terminal_session {
   int master = -1;
   int slave = -1; // kept open to read the terminal's mode at any time
   int report = -1;
+  termios found{}; // the terminal's mode before the game started
   pid_t game = -1;
   std::string output; // everything the game printed so far
   std::size_t seen = 0;

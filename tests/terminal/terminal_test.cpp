@@ -27,7 +27,7 @@ class on_terminal : public testing::Test {
 protected:
   void start(start_options options = {}) {
     session = start_on_terminal(options);
-    found = mode_of(session);
+    found = session.found;
     ASSERT_TRUE(wait_for(session, menu_end));
     ASSERT_TRUE(wait_for_mode(session, keys_unechoed));
   }
