@@ -1,0 +1,27 @@
+// The least a line-by-line flushing program must do to print a transcript:
+// one write per line, nothing else.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: floor TRANSCRIPT\n");
+    return 2;
+  }
+  std::ifstream file(argv[1], std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    end = end == std::string::npos ? text.size() : end + 1;
+    if (write(STDOUT_FILENO, text.data() + start, end - start) < 0) {
+      return 1;
+    }
+    start = end;
+  }
+  return 0;
+}
