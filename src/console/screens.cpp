@@ -63,6 +63,31 @@ void write_rule_with_guide() {
   out << guide_rule_start << rule;
 }
 
+// The board's ten lines, the last one without its line end; the score
+// stands beside the top row, the key guide (if any) to the right.
+void write_board(const std::string& board, int x_wins, int o_wins, bool key_guide) {
+  out << std::endl;
+  for (int row = 0; row < 3; ++row) {
+    key_guide ? write_spacer_with_guide() : write_spacer();
+    out << std::endl;
+    write_board_row(board, row);
+    if (row == 0) {
+      write_score(x_wins, o_wins);
+    } else if (key_guide) {
+      out << guide_row_gap;
+    }
+    if (key_guide) {
+      write_guide_row(row);
+    }
+    out << std::endl;
+    if (row < 2) {
+      key_guide ? write_rule_with_guide() : write_rule();
+      out << std::endl;
+    }
+  }
+  key_guide ? write_spacer_with_guide() : write_spacer();
+}
+
 } // namespace
 
 void show_title_screen() {
@@ -85,30 +110,8 @@ int ask_name(const char* prompt, std::string& name) {
 
 void show_play_screen(const std::string& board, int x_wins, int o_wins) {
   clear_screen();
-  out << std::endl;
-  write_spacer_with_guide();
-  out << std::endl;
-  write_board_row(board, 0);
-  write_score(x_wins, o_wins);
-  write_guide_row(0);
-  out << std::endl;
-  write_rule_with_guide();
-  out << std::endl;
-  write_spacer_with_guide();
-  out << std::endl;
-  write_board_row(board, 1);
-  out << guide_row_gap;
-  write_guide_row(1);
-  out << std::endl;
-  write_rule_with_guide();
-  out << std::endl;
-  write_spacer_with_guide();
-  out << std::endl;
-  write_board_row(board, 2);
-  out << guide_row_gap;
-  write_guide_row(2);
-  out << std::endl;
-  write_spacer_with_guide();
+  write_board(board, x_wins, o_wins, true);
+  // The last line carries a line end of its own: an empty line follows.
   out << '\n' << std::endl;
 }
 
@@ -125,25 +128,7 @@ void show_turn_prompt(const std::string& name, int name_length) {
 
 void show_final_screen(const std::string& board, int x_wins, int o_wins) {
   clear_screen();
-  out << std::endl;
-  write_spacer();
-  out << std::endl;
-  write_board_row(board, 0);
-  write_score(x_wins, o_wins);
-  out << std::endl;
-  write_rule();
-  out << std::endl;
-  write_spacer();
-  out << std::endl;
-  write_board_row(board, 1);
-  out << std::endl;
-  write_rule();
-  out << std::endl;
-  write_spacer();
-  out << std::endl;
-  write_board_row(board, 2);
-  out << std::endl;
-  write_spacer();
+  write_board(board, x_wins, o_wins, false);
   out << std::endl;
 }
 

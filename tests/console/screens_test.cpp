@@ -3,6 +3,7 @@
 #include "rules/board.h"
 #include "support/captured_output.h"
 #include "support/scripted_console.h"
+#include "support/worked_screens.h"
 
 #include <gmock/gmock.h>
 
@@ -67,21 +68,7 @@ TEST_F(screen_output, two_digit_score_pushes_only_the_top_row_of_the_guide) {
 TEST_F(screen_output, final_screen_and_winner_lines) {
   show_final_screen("XXXOO    ", 1, 0);
   show_outcome(x_won, winner_text("Ana"), winner_text("Maja"));
-  EXPECT_EQ(output(), std::string{scripted_clear} + "\n"
-                                                    "        |       |\n"
-                                                    "    X   |   X   |   X       1 - 0       \n"
-                                                    " _______|_______|_______\n"
-                                                    "        |       |\n"
-                                                    "    O   |   O   |    \n"
-                                                    " _______|_______|_______\n"
-                                                    "        |       |\n"
-                                                    "        |       |    \n"
-                                                    "        |       |\n"
-                                                    "\n"
-                                                    " Ana, cestitamo \x02\n"
-                                                    "\n"
-                                                    " Igrati dalje: 1. Da\n"
-                                                    "               2. Ne\n");
+  EXPECT_EQ(output(), std::string{scripted_clear} + ana_wins_top_row);
 }
 
 TEST_F(screen_output, outcome_names_o_or_the_draw) {
@@ -103,14 +90,15 @@ TEST_P(turn_prompt, aligns_to_the_name_length) {
   EXPECT_EQ(output(), GetParam().line + "\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    names, turn_prompt,
-    testing::Values(prompt_case{"", "              na potezu!"},
-                    prompt_case{"Ana", " Ana          na potezu!"},
-                    prompt_case{"Dvanaestslov", " Dvanaestslov na potezu!"},
-                    prompt_case{"Trinaestslova", " Trinaestslova na potezu!"},
-                    prompt_case{"AAAAAAAAAAAAAAAAAAAAAAA", " AAAAAAAAAAAAAAAAAAAAAAA na potezu!"},
-                    prompt_case{"BBBBBBBBBBBBBBBBBBBBBBBBBBBBBB", " BBBBBBBBBBBBBBBBBBBBBBBBBBBBBB na potezu!"}));
+INSTANTIATE_TEST_SUITE_P(names, turn_prompt,
+                         testing::Values(prompt_case{"", "              na potezu!"},
+                                         prompt_case{"Ana", " Ana          na potezu!"},
+                                         prompt_case{"Dvanaestslov", " Dvanaestslov na potezu!"},
+                                         prompt_case{"Trinaestslova", " Trinaestslova na potezu!"},
+                                         prompt_case{"AAAAAAAAAAAAAAAAAAAAAAA",
+                                                     " AAAAAAAAAAAAAAAAAAAAAAA na potezu!"},
+                                         prompt_case{"BBBBBBBBBBBBBBBBBBBBBBBBBBBBBB",
+                                                     " BBBBBBBBBBBBBBBBBBBBBBBBBBBBBB na potezu!"}));
 
 TEST_F(screen_output, play_again_waits_silently_for_one_or_two) {
   set_script("x9\x1b[15~"

@@ -240,7 +240,8 @@ private:
     series.x_wins += outcome == x_won ? 1 : 0;
     series.o_wins += outcome == o_won ? 1 : 0;
     const std::string x_text = winner_text(series.x_name.value_or(""));
-    const std::string o_text = winner_text(series.against_computer ? computer_name : series.o_name.value_or(""));
+    const std::string o_text =
+        winner_text(series.against_computer ? computer_name : series.o_name.value_or(""));
     const std::string expected = drawn([&] {
       show_final_screen(view.board, series.x_wins, series.o_wins);
       show_outcome(outcome, x_text, o_text);

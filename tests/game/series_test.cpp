@@ -3,6 +3,7 @@
 #include "rules/board.h"
 #include "support/captured_output.h"
 #include "support/scripted_console.h"
+#include "support/worked_screens.h"
 
 #include <gmock/gmock.h>
 
@@ -96,21 +97,7 @@ TEST_F(series, win_shows_the_final_screen_and_asks_to_play_on) {
        "3");
   const std::vector<std::string> all = shown();
   ASSERT_EQ(all.size(), 9u);
-  EXPECT_EQ(all[7], "\n"
-                    "        |       |\n"
-                    "    X   |   X   |   X       1 - 0       \n"
-                    " _______|_______|_______\n"
-                    "        |       |\n"
-                    "    O   |   O   |    \n"
-                    " _______|_______|_______\n"
-                    "        |       |\n"
-                    "        |       |    \n"
-                    "        |       |\n"
-                    "\n"
-                    " Ana, cestitamo \x02\n"
-                    "\n"
-                    " Igrati dalje: 1. Da\n"
-                    "               2. Ne\n");
+  EXPECT_EQ(all[7], ana_wins_top_row);
   EXPECT_TRUE(is_title(all[8]));
 }
 
