@@ -81,6 +81,16 @@ TEST_F(series, names_are_read_two_on_one_line_and_capitalised) {
   EXPECT_THAT(prompted(), ElementsAre("Ana"));
 }
 
+TEST_F(series, empty_lines_at_a_name_prompt_read_nothing) {
+  play("2\n  \nana\n\nmarko extra\n5");
+  ASSERT_GE(shown().size(), 3u);
+  EXPECT_EQ(shown()[1], "\n1. Igrac: 2. Igrac: ");
+  EXPECT_EQ(names.first, "Ana");
+  EXPECT_EQ(names.second, "Marko");
+  // The word left on the line waits for the next name read, not for keys.
+  EXPECT_THAT(prompted(), ElementsAre("Ana", "Marko"));
+}
+
 TEST_F(series, refused_keys_redraw_and_ask_the_same_player) {
   // Marko's 5 is taken, F5 and Alt+1 name no cell, then he takes 1.
   play("2ana marko\n5"
