@@ -49,18 +49,19 @@ void write_score(int x_wins, int o_wins) { out << score_pad << x_wins << " - " <
 // The key guide shows the move keys where their cells are.
 void write_guide_row(int row) { out << 3 * row + 1 << cell_gap << 3 * row + 2 << cell_gap << 3 * row + 3; }
 
-void write_spacer() { out << margin << spacer; }
-
-void write_rule() { out << rule_start << rule; }
-
-void write_spacer_with_guide() {
-  write_spacer();
-  out << guide_spacer_gap << spacer;
+// The spacer and rule lines of the board, and of the key guide beside it.
+void write_spacer(bool key_guide) {
+  out << margin << spacer;
+  if (key_guide) {
+    out << guide_spacer_gap << spacer;
+  }
 }
 
-void write_rule_with_guide() {
-  write_rule();
-  out << guide_rule_start << rule;
+void write_rule(bool key_guide) {
+  out << rule_start << rule;
+  if (key_guide) {
+    out << guide_rule_start << rule;
+  }
 }
 
 // The board's ten lines, the last one without its line end; the score
@@ -68,7 +69,7 @@ void write_rule_with_guide() {
 void write_board(const std::string& board, int x_wins, int o_wins, bool key_guide) {
   out << std::endl;
   for (int row = 0; row < 3; ++row) {
-    key_guide ? write_spacer_with_guide() : write_spacer();
+    write_spacer(key_guide);
     out << std::endl;
     write_board_row(board, row);
     if (row == 0) {
@@ -81,11 +82,11 @@ void write_board(const std::string& board, int x_wins, int o_wins, bool key_guid
     }
     out << std::endl;
     if (row < 2) {
-      key_guide ? write_rule_with_guide() : write_rule();
+      write_rule(key_guide);
       out << std::endl;
     }
   }
-  key_guide ? write_spacer_with_guide() : write_spacer();
+  write_spacer(key_guide);
 }
 
 } // namespace
