@@ -16,7 +16,7 @@ inline constexpr int no_byte = -2;
 
 inline constexpr int escape = 0x1b;
 
-namespace key_grouping_detail {
+namespace stream_input_detail {
 
 // `held` is a byte read past the end of the previous key.
 template <typename NextByte> int take(NextByte& next, int& held, bool rest_of_key) {
@@ -74,13 +74,13 @@ inline int utf8_continuations(int lead) {
   return 0;
 }
 
-} // namespace key_grouping_detail
+} // namespace stream_input_detail
 
 // `next(rest_of_key)` gives a byte 0-255 or key_input_ended, waiting for the
 // first byte of a key; for the rest of one it may give no_byte after a
 // short wait.
 template <typename NextByte> int read_grouped_key(NextByte next, int& held) {
-  using namespace key_grouping_detail;
+  using namespace stream_input_detail;
   const int first = take(next, held, false);
   if (first == escape) {
     return escape_key(next, held);
