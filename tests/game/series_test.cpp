@@ -16,7 +16,6 @@ namespace {
 using testing::ElementsAre;
 using testing::EndsWith;
 using testing::HasSubstr;
-using testing::StartsWith;
 
 class series : public captured_output {
 protected:
@@ -72,24 +71,31 @@ TEST_F(series, end_of_keys_ends_the_run_at_once) {
   EXPECT_THAT(output(), EndsWith(" Marko        na potezu!\n"));
 }
 
-TEST_F(series, names_are_read_two_on_one_line_and_capitalised) {
-  play("2ana marko\n");
+struct names_case {
+  const char* name;
+  const char* script;
+  std::vector<std::string> prompted;
+};
+
+class names_read : public series, public testing::WithParamInterface<names_case> {};
+
+TEST_P(names_read, capitalised_and_never_taken_for_keys) {
+  play(GetParam().script);
   ASSERT_GE(shown().size(), 3u);
   EXPECT_EQ(shown()[1], "\n1. Igrac: 2. Igrac: ");
   EXPECT_EQ(names.first, "Ana");
   EXPECT_EQ(names.second, "Marko");
-  EXPECT_THAT(prompted(), ElementsAre("Ana"));
+  EXPECT_EQ(prompted(), GetParam().prompted);
 }
 
-TEST_F(series, empty_lines_at_a_name_prompt_read_nothing) {
-  play("2\n  \nana\n\nmarko extra\n5");
-  ASSERT_GE(shown().size(), 3u);
-  EXPECT_EQ(shown()[1], "\n1. Igrac: 2. Igrac: ");
-  EXPECT_EQ(names.first, "Ana");
-  EXPECT_EQ(names.second, "Marko");
-  // The word left on the line waits for the next name read, not for keys.
-  EXPECT_THAT(prompted(), ElementsAre("Ana", "Marko"));
-}
+INSTANTIATE_TEST_SUITE_P(lines, names_read,
+                         testing::Values(names_case{"two_on_one_line", "2ana marko\n", {"Ana"}},
+                                         // Empty lines read nothing; a word left on the line waits
+                                         // for the next name read, not for keys.
+                                         names_case{"empty_lines_and_a_word_left",
+                                                    "2\n  \nana\n\nmarko extra\n5",
+                                                    {"Ana", "Marko"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(series, refused_keys_redraw_and_ask_the_same_player) {
   // Marko's 5 is taken, F5 and Alt+1 name no cell, then he takes 1.
@@ -193,10 +199,6 @@ INSTANTIATE_TEST_SUITE_P(names, capitalise,
                                                       "ana"},
                                          capital_case{"\xff", "\xff"}, capital_case{"", ""}));
 
-} // namespace
-
-namespace {
-
 // The play screens without their prompt end in the key guide's last spacer.
 bool has_prompt(const std::string& screen) { return screen.ends_with(" na potezu!\n"); }
 
@@ -263,10 +265,6 @@ TEST_F(series, a_draw_against_the_computer_ends_with_the_fifth_mark) {
     EXPECT_EQ(std::count(all[all.size() - 2].begin(), all[all.size() - 2].end(), 'X'), 5);
   }
 }
-
-} // namespace
-
-namespace {
 
 // The board as a play or final screen draws it.
 std::string board_of(const std::string& screen) {
