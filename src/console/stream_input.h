@@ -2,64 +2,52 @@
 
 #include "console.h"
 
-#include <istream>
 #include <sstream>
 #include <string>
 
-// One keystroke can arrive as several bytes: an escape sequence from a
-// function or arrow key, Alt with a key, or a UTF-8 character. Each is
-// grouped into one key that names nothing, so that its bytes are never
-// taken for digits.
+// Keys and names come from one stream of bytes. A keystroke can arrive as
+// several bytes (an escape sequence from a function or arrow key, Alt with
+// a key, a UTF-8 character); each is grouped into one key that names
+// nothing, so that its bytes are never taken for digits. A name is read a
+// line at a time, as a console hands a line over on Enter.
 
-// What a byte source reports when the rest of a key did not come in time.
+// What a byte source gives when the rest of a key did not come in time.
 inline constexpr int no_byte = -2;
 
 inline constexpr int escape = 0x1b;
 
+// What the reader is waiting for; a source may time out only on the rest
+// of a key.
+enum class byte_wait { first_of_key, rest_of_key, name_line };
+
+// Everything read but not yet used, shared by keys and names: a byte read
+// past the end of a key, and the words left on the last name line.
+struct input_state {
+  int held = no_byte;
+  std::istringstream line_rest;
+};
+
 namespace stream_input_detail {
 
-// `held` is a byte read past the end of the previous key.
-template <typename NextByte> int take(NextByte& next, int& held, bool rest_of_key) {
-  if (held != no_byte) {
-    const int byte = held;
-    held = no_byte;
+template <typename NextByte> int take(NextByte& next, input_state& state, byte_wait wait) {
+  if (state.held != no_byte) {
+    const int byte = state.held;
+    state.held = no_byte;
     return byte;
   }
-  return next(rest_of_key);
+  return next(wait);
 }
 
-inline void keep(int byte, int& held) {
+// A byte that ended a key without being part of it waits for the next read.
+inline void keep(int byte, input_state& state) {
   if (byte != no_byte) {
-    held = byte;
+    state.held = byte;
   }
 }
 
-template <typename NextByte> int escape_key(NextByte& next, int& held) {
-  const int second = take(next, held, true);
-  if (second == no_byte || second == key_input_ended) {
-    keep(second, held);
-    return escape;
-  }
-  if (second == '[') {
-    // Parameters and intermediates run until a final byte 0x40-0x7E.
-    for (;;) {
-      const int byte = take(next, held, true);
-      if (byte >= 0x40 && byte <= 0x7e) {
-        break;
-      }
-      if (byte < 0x20 || byte > 0x3f) {
-        keep(byte, held);
-        break;
-      }
-    }
-  } else if (second == 'O') {
-    const int byte = take(next, held, true);
-    if (byte == key_input_ended) {
-      keep(byte, held);
-    }
-  }
-  return key_unnamed;
-}
+inline bool is_final_byte(int byte) { return byte >= 0x40 && byte <= 0x7e; }
+inline bool is_parameter_byte(int byte) { return byte >= 0x30 && byte <= 0x3f; }
+inline bool is_intermediate_byte(int byte) { return byte >= 0x20 && byte <= 0x2f; }
 
 inline int utf8_continuations(int lead) {
   if (lead >= 0xc2 && lead <= 0xdf) {
@@ -74,51 +62,97 @@ inline int utf8_continuations(int lead) {
   return 0;
 }
 
-} // namespace stream_input_detail
-
-// `next(rest_of_key)` gives a byte 0-255 or key_input_ended, waiting for the
-// first byte of a key; for the rest of one it may give no_byte after a
-// short wait.
-template <typename NextByte> int read_grouped_key(NextByte next, int& held) {
-  using namespace stream_input_detail;
-  const int first = take(next, held, false);
-  if (first == escape) {
-    return escape_key(next, held);
-  }
-  const int continuations = utf8_continuations(first);
-  if (continuations == 0) {
-    return first;
-  }
-  for (int i = 0; i < continuations; ++i) {
-    const int byte = take(next, held, true);
+template <typename NextByte> void skip_utf8_rest(NextByte& next, input_state& state, int lead) {
+  for (int i = utf8_continuations(lead); i > 0; --i) {
+    const int byte = take(next, state, byte_wait::rest_of_key);
     if (byte < 0x80 || byte > 0xbf) {
-      keep(byte, held);
-      break;
+      keep(byte, state);
+      return;
     }
+  }
+}
+
+// ESC [ : parameters and intermediates up to a final byte. ESC O : optional
+// parameters, then a final byte. Any other byte cuts the sequence short.
+template <typename NextByte> void skip_sequence_rest(NextByte& next, input_state& state, int introducer) {
+  for (;;) {
+    const int byte = take(next, state, byte_wait::rest_of_key);
+    if (is_final_byte(byte)) {
+      return;
+    }
+    const bool goes_on =
+        is_parameter_byte(byte) || (introducer == '[' && is_intermediate_byte(byte));
+    if (!goes_on) {
+      keep(byte, state);
+      return;
+    }
+  }
+}
+
+// What follows an ESC: a sequence, Alt with a key (ESC ESC and a sequence
+// is Alt with that sequence's key), or nothing in time: the Esc key alone.
+template <typename NextByte> int escape_key(NextByte& next, input_state& state) {
+  int byte = take(next, state, byte_wait::rest_of_key);
+  if (byte == no_byte || byte == key_input_ended) {
+    keep(byte, state);
+    return escape;
+  }
+  if (byte == escape) {
+    byte = take(next, state, byte_wait::rest_of_key);
+    if (byte != '[' && byte != 'O') {
+      keep(byte, state);
+      return key_unnamed;
+    }
+  }
+  if (byte == '[' || byte == 'O') {
+    skip_sequence_rest(next, state, byte);
+  } else {
+    skip_utf8_rest(next, state, byte);
   }
   return key_unnamed;
 }
 
-// Keys from a stream that also carries the words, in order, as from a pipe.
-inline int read_stream_key(std::istream& in, int& held) {
-  return read_grouped_key(
-      [&in](bool) {
-        const int byte = in.get();
-        return byte == std::istream::traits_type::eof() ? key_input_ended : byte;
-      },
-      held);
+} // namespace stream_input_detail
+
+// `next(wait)` gives a byte 0-255 or key_input_ended; for the rest of a key
+// it may give no_byte after a short wait.
+template <typename NextByte> int read_grouped_key(NextByte next, input_state& state) {
+  using namespace stream_input_detail;
+  const int first = take(next, state, byte_wait::first_of_key);
+  if (first == escape) {
+    return escape_key(next, state);
+  }
+  if (utf8_continuations(first) == 0) {
+    return first;
+  }
+  skip_utf8_rest(next, state, first);
+  return key_unnamed;
 }
 
-// Words come from whole lines, as a console hands a line over on Enter: the
-// rest of a line waits for the next word read and is never taken for keys.
-// At the end of input the word keeps what it held.
-inline void read_line_word(std::istream& in, std::istringstream& line, std::string& word) {
-  while (!(line >> word)) {
-    std::string text;
-    if (!std::getline(in, text)) {
+// One word, from what the last line left or else from the next lines. A
+// line is taken up to and including its newline, so whatever follows it
+// stays for the keys. When the input ends before a word the word keeps what
+// it held; whether a later read waits again is up to the source.
+template <typename NextByte> void read_line_word(NextByte next, input_state& state, std::string& word) {
+  using namespace stream_input_detail;
+  for (;;) {
+    if (state.line_rest >> word) {
       return;
     }
-    line.clear();
-    line.str(text);
+    std::string line;
+    int byte = take(next, state, byte_wait::name_line);
+    for (; byte != key_input_ended && byte != '\n'; byte = next(byte_wait::name_line)) {
+      line += static_cast<char>(byte);
+    }
+    state.line_rest.clear();
+    state.line_rest.str(line);
+    if (byte == key_input_ended) {
+      // A last line without its newline still counts.
+      if (state.line_rest >> word) {
+        return;
+      }
+      state.line_rest.clear();
+      return;
+    }
   }
 }

@@ -8,12 +8,21 @@
 
 namespace {
 
-// Keys as read from a pipe: every byte is there, nothing waits.
+// Bytes as a pipe gives them: every byte is there, nothing waits.
+struct piped_source {
+  std::string bytes;
+  std::size_t next = 0;
+  int operator()(byte_wait /*wait*/) {
+    return next < bytes.size() ? static_cast<unsigned char>(bytes[next++]) : key_input_ended;
+  }
+};
+
 std::vector<int> stream_keys(const std::string& bytes) {
-  std::istringstream in(bytes);
-  int held = no_byte;
+  piped_source source{bytes};
+  input_state state;
   std::vector<int> keys;
-  for (int key = read_stream_key(in, held); key != key_input_ended; key = read_stream_key(in, held)) {
+  for (int key = read_grouped_key(std::ref(source), state); key != key_input_ended;
+       key = read_grouped_key(std::ref(source), state)) {
     keys.push_back(key);
   }
   return keys;
@@ -39,6 +48,12 @@ INSTANTIATE_TEST_SUITE_P(keystrokes, stream_grouping,
                                          grouping_case{"arrow", "\x1b[A7", {key_unnamed, '7'}},
                                          grouping_case{"modified_arrow", "\x1b[1;5C2", {key_unnamed, '2'}},
                                          grouping_case{"ss3_function_key", "\x1bOP4", {key_unnamed, '4'}},
+                                         grouping_case{"ss3_with_parameters", "\x1bO1;5P6", {key_unnamed, '6'}},
+                                         grouping_case{"alt_f5", "\x1b\x1b[15~3", {key_unnamed, '3'}},
+                                         grouping_case{"alt_ss3_key", "\x1b\x1bO1;5P2", {key_unnamed, '2'}},
+                                         grouping_case{"alt_escape_then_digit", "\x1b\x1b" "4", {key_unnamed, '4'}},
+                                         grouping_case{"alt_two_byte_character", "\x1b\xc5\xa1" "9", {key_unnamed, '9'}},
+                                         grouping_case{"csi_with_intermediate", "\x1b[ q1", {key_unnamed, '1'}},
                                          grouping_case{"alt_digit",
                                                        "\x1b"
                                                        "52",
@@ -72,24 +87,84 @@ INSTANTIATE_TEST_SUITE_P(keystrokes, stream_grouping,
 struct timed_source {
   std::vector<int> bytes;
   std::size_t next = 0;
-  int operator()(bool) { return next < bytes.size() ? bytes[next++] : key_input_ended; }
+  int operator()(byte_wait /*wait*/) { return next < bytes.size() ? bytes[next++] : key_input_ended; }
 };
 
 TEST(terminal_grouping, takes_escape_alone_when_nothing_follows_in_time) {
   timed_source source{{0x1b, no_byte, '5', 0x1b, '[', '2', no_byte, '6'}};
-  int held = no_byte;
-  EXPECT_EQ(read_grouped_key(std::ref(source), held), 0x1b);
-  EXPECT_EQ(read_grouped_key(std::ref(source), held), '5');
-  EXPECT_EQ(read_grouped_key(std::ref(source), held), key_unnamed);
-  EXPECT_EQ(read_grouped_key(std::ref(source), held), '6');
-  EXPECT_EQ(read_grouped_key(std::ref(source), held), key_input_ended);
+  input_state state;
+  EXPECT_EQ(read_grouped_key(std::ref(source), state), 0x1b);
+  EXPECT_EQ(read_grouped_key(std::ref(source), state), '5');
+  EXPECT_EQ(read_grouped_key(std::ref(source), state), key_unnamed);
+  EXPECT_EQ(read_grouped_key(std::ref(source), state), '6');
+  EXPECT_EQ(read_grouped_key(std::ref(source), state), key_input_ended);
 }
 
 TEST(terminal_grouping, reports_the_end_after_a_key_it_cut_short) {
   timed_source source{{0xc5, key_input_ended}};
-  int held = no_byte;
-  EXPECT_EQ(read_grouped_key(std::ref(source), held), key_unnamed);
-  EXPECT_EQ(read_grouped_key(std::ref(source), held), key_input_ended);
+  input_state state;
+  EXPECT_EQ(read_grouped_key(std::ref(source), state), key_unnamed);
+  EXPECT_EQ(read_grouped_key(std::ref(source), state), key_input_ended);
+}
+
+TEST(terminal_grouping, an_escape_prefix_cut_short_is_one_key) {
+  // Alt+Esc, and Alt+[ with nothing after it in time.
+  timed_source source{{0x1b, 0x1b, no_byte, '7', 0x1b, 0x1b, '[', no_byte, '8'}};
+  input_state state;
+  EXPECT_EQ(read_grouped_key(std::ref(source), state), key_unnamed);
+  EXPECT_EQ(read_grouped_key(std::ref(source), state), '7');
+  EXPECT_EQ(read_grouped_key(std::ref(source), state), key_unnamed);
+  EXPECT_EQ(read_grouped_key(std::ref(source), state), '8');
+}
+
+// Names and keys from one stream, as a paste or a pipe gives them.
+struct mixed_read {
+  piped_source source;
+  input_state state{};
+  std::string word = "before";
+
+  int key() { return read_grouped_key(std::ref(source), state); }
+  std::string name() {
+    read_line_word(std::ref(source), state, word);
+    return word;
+  }
+};
+
+TEST(line_words, a_name_line_leaves_what_follows_it_to_the_keys) {
+  mixed_read read{{"2ana marko\n1425\n3"}};
+  EXPECT_EQ(read.key(), '2');
+  EXPECT_EQ(read.name(), "ana");
+  EXPECT_EQ(read.name(), "marko");
+  EXPECT_EQ(read.key(), '1');
+  EXPECT_EQ(read.key(), '4');
+  EXPECT_EQ(read.source.next, 13u);
+}
+
+TEST(line_words, a_byte_held_past_a_key_starts_the_name_line) {
+  // The cut character leaves "a" held; it is the name's first letter.
+  mixed_read read{{"\xe2" "ana\n"}};
+  EXPECT_EQ(read.key(), key_unnamed);
+  EXPECT_EQ(read.name(), "ana");
+}
+
+TEST(line_words, the_end_of_input_keeps_the_name_and_a_last_line_counts) {
+  mixed_read ended{{"  \n\n"}};
+  EXPECT_EQ(ended.name(), "before");
+  EXPECT_EQ(ended.name(), "before");
+  mixed_read last_line{{"\n ivo"}};
+  EXPECT_EQ(last_line.name(), "ivo");
+  EXPECT_EQ(last_line.name(), "ivo");
+}
+
+TEST(line_words, an_ended_read_leaves_a_later_one_free_to_wait_again) {
+  // A terminal ends one read on Ctrl+D and then gives bytes again.
+  timed_source source{{'a', 'n', key_input_ended, 'i', 'v', 'o', '\n'}};
+  input_state state;
+  std::string word;
+  read_line_word(std::ref(source), state, word);
+  EXPECT_EQ(word, "an");
+  read_line_word(std::ref(source), state, word);
+  EXPECT_EQ(word, "ivo");
 }
 
 } // namespace

@@ -4,25 +4,35 @@
 #include "console/stream_input.h"
 
 #include <iostream>
-#include <sstream>
 
 namespace {
 
-std::istringstream script;
-std::istringstream name_line;
-int held = no_byte;
+std::string script;
+std::size_t next = 0;
+bool exhausted = false;
+input_state input;
+
+// Every byte is there at once, as through a pipe.
+int script_byte(byte_wait /*wait*/) {
+  if (next == script.size()) {
+    exhausted = true;
+    return key_input_ended;
+  }
+  return static_cast<unsigned char>(script[next++]);
+}
 
 } // namespace
 
-void set_script(const std::string& input) {
-  script.clear();
-  script.str(input);
-  name_line.clear();
-  name_line.str("");
-  held = no_byte;
+void set_script(const std::string& bytes) {
+  script = bytes;
+  next = 0;
+  exhausted = false;
+  input.held = no_byte;
+  input.line_rest.clear();
+  input.line_rest.str("");
 }
 
-bool script_exhausted() { return script.eof(); }
+bool script_exhausted() { return exhausted; }
 
 void console_open() {}
 
@@ -30,6 +40,6 @@ void console_close() {}
 
 void clear_screen() { std::cout << scripted_clear; }
 
-int read_key() { return read_stream_key(script, held); }
+int read_key() { return read_grouped_key(script_byte, input); }
 
-void read_word(std::string& name) { read_line_word(script, name_line, name); }
+void read_word(std::string& name) { read_line_word(script_byte, input, name); }

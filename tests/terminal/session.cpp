@@ -1,15 +1,15 @@
 #include "session.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
 #include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +17,9 @@
 namespace {
 
 constexpr int patience_ms = 5000;
+constexpr int quiet_ms = 300;
+
+using clock_type = std::chrono::steady_clock;
 
 void write_all(int fd, const void* data, std::size_t size) {
   const char* bytes = static_cast<const char*>(data);
@@ -49,12 +52,55 @@ bool read_all(int fd, void* data, std::size_t size) {
   return true;
 }
 
-[[noreturn]] void run_leader(int slave, int report, start_options options) {
+void close_fd(int& fd) {
+  if (fd >= 0) {
+    close(fd);
+    fd = -1;
+  }
+}
+
+// Leaves only standard input, output and error open for the game.
+void close_the_rest() {
+  for (int fd = 3; fd < 256; ++fd) {
+    close(fd);
+  }
+}
+
+[[noreturn]] void exec_game() {
+  execl(TICTACTOE_PATH, "tictactoe", static_cast<char*>(nullptr));
+  _exit(127);
+}
+
+void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+// Points standard output where the options say; the pipe's write end is
+// given for output_to::pipe.
+void redirect_output(output_to output, int terminal, int pipe_end) {
+  switch (output) {
+  case output_to::terminal:
+    dup2(terminal, STDOUT_FILENO);
+    break;
+  case output_to::pipe:
+    dup2(pipe_end, STDOUT_FILENO);
+    break;
+  case output_to::full_device: {
+    const int full = open("/dev/full", O_WRONLY);
+    dup2(full, STDOUT_FILENO);
+    break;
+  }
+  case output_to::closed:
+    close(STDOUT_FILENO);
+    break;
+  }
+}
+
+[[noreturn]] void run_leader(int slave, int report, int output_end, start_options options) {
   signal(SIGHUP, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);
   setsid();
   ioctl(slave, TIOCSCTTY, 0);
-  int go[2];
-  if (pipe(go) != 0) {
+  std::array<int, 2> go{};
+  if (pipe(go.data()) != 0) {
     _exit(120);
   }
   const pid_t game = fork();
@@ -66,69 +112,147 @@ bool read_all(int fd, void* data, std::size_t size) {
       _exit(121);
     }
     signal(SIGHUP, options.ignore_hangup ? SIG_IGN : SIG_DFL);
-    for (int fd = 0; fd < 3; ++fd) {
-      dup2(slave, fd);
+    signal(SIGPIPE, options.ignore_broken_pipe ? SIG_IGN : SIG_DFL);
+    dup2(slave, STDIN_FILENO);
+    dup2(slave, STDERR_FILENO);
+    redirect_output(options.output, slave, output_end);
+    if (options.nonblocking_input) {
+      set_nonblocking(STDIN_FILENO);
     }
-    closefrom(3);
-    execl(TICTACTOE_PATH, "tictactoe", static_cast<char*>(nullptr));
-    _exit(127);
+    close_the_rest();
+    exec_game();
   }
   setpgid(game, game);
   tcsetpgrp(slave, game);
   write_all(go[1], "g", 1);
   write_all(report, &game, sizeof game);
-  int status = 0;
-  while (waitpid(game, &status, 0) < 0 && errno == EINTR) {
+  for (;;) {
+    int status = 0;
+    if (waitpid(game, &status, WUNTRACED | WCONTINUED) < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      _exit(0);
+    }
+    write_all(report, &status, sizeof status);
+    if (WIFEXITED(status) || WIFSIGNALED(status)) {
+      _exit(0);
+    }
   }
-  write_all(report, &status, sizeof status);
-  _exit(0);
 }
 
 // True when something was read; false on a time-out or a closed terminal.
 bool read_some(terminal_session& session, int timeout_ms) {
-  pollfd ready{session.master, POLLIN, 0};
+  const int from = session.master;
+  if (from < 0) {
+    return false;
+  }
+  pollfd ready{from, POLLIN, 0};
   if (poll(&ready, 1, timeout_ms) <= 0) {
     return false;
   }
-  char buffer[4096];
-  const ssize_t got = read(session.master, buffer, sizeof buffer);
+  std::array<char, 4096> buffer{};
+  const ssize_t got = read(from, buffer.data(), buffer.size());
   if (got <= 0) {
     return false;
   }
-  session.output.append(buffer, static_cast<std::size_t>(got));
+  session.output.append(buffer.data(), static_cast<std::size_t>(got));
   return true;
 }
 
-int milliseconds_until(std::chrono::steady_clock::time_point deadline) {
+int milliseconds_until(clock_type::time_point deadline) {
   return static_cast<int>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
-          .count());
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now()).count());
+}
+
+// The leader's next report, reading the terminal meanwhile so that the game
+// never blocks on a full terminal.
+bool next_report(terminal_session& session, int& status) {
+  const auto deadline = clock_type::now() + std::chrono::milliseconds(patience_ms);
+  for (;;) {
+    const int left = milliseconds_until(deadline);
+    if (left <= 0) {
+      return false;
+    }
+    std::array<pollfd, 2> ready{{{session.report, POLLIN, 0}, {session.master, POLLIN, 0}}};
+    if (poll(ready.data(), session.master >= 0 ? 2 : 1, left) <= 0) {
+      return false;
+    }
+    if ((ready[1].revents & POLLIN) != 0) {
+      read_some(session, 0);
+      continue;
+    }
+    if ((ready[0].revents & (POLLIN | POLLHUP)) != 0) {
+      return read_all(session.report, &status, sizeof status);
+    }
+    if ((ready[1].revents & (POLLHUP | POLLERR)) != 0) {
+      // A hung-up master: only the leader's reports are left to read.
+      pollfd report{session.report, POLLIN, 0};
+      if (poll(&report, 1, left) <= 0) {
+        return false;
+      }
+      return read_all(session.report, &status, sizeof status);
+    }
+  }
 }
 
 } // namespace
 
-terminal_session start_on_terminal(start_options options) {
-  terminal_session session;
-  winsize size{40, 100, 0, 0};
-  if (openpty(&session.master, &session.slave, nullptr, nullptr, &size) != 0) {
+terminal_session::~terminal_session() {
+  if (game > 0 && end_status == -1) {
+    kill(game, SIGKILL);
+  }
+  close_fd(master);
+  close_fd(report);
+  close_fd(output_pipe);
+  if (leader > 0) {
+    int status = 0;
+    while (waitpid(leader, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  close_fd(slave);
+}
+
+void start_on_terminal(terminal_session& session, start_options options) {
+  session.master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (session.master < 0 || grantpt(session.master) != 0 || unlockpt(session.master) != 0) {
     std::abort();
+  }
+  const char* slave_name = ptsname(session.master);
+  session.slave = slave_name == nullptr ? -1 : open(slave_name, O_RDWR | O_NOCTTY);
+  if (session.slave < 0) {
+    std::abort();
+  }
+  resize(session, 40, 100);
+  if (options.found_without_echo) {
+    termios mode = mode_of(session);
+    mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    tcsetattr(session.slave, TCSANOW, &mode);
   }
   session.found = mode_of(session);
-  int report[2];
-  if (pipe(report) != 0) {
+  std::array<int, 2> report{};
+  std::array<int, 2> output{-1, -1};
+  if (pipe(report.data()) != 0 || (options.output == output_to::pipe && pipe(output.data()) != 0)) {
     std::abort();
   }
-  if (fork() == 0) {
+  session.leader = fork();
+  if (session.leader == 0) {
     close(session.master);
     close(report[0]);
-    run_leader(session.slave, report[1], options);
+    if (output[0] >= 0) {
+      close(output[0]);
+    }
+    run_leader(session.slave, report[1], output[1], options);
   }
   close(report[1]);
+  if (output[1] >= 0) {
+    close(output[1]);
+  }
   session.report = report[0];
+  session.output_pipe = output[0];
   if (!read_all(session.report, &session.game, sizeof session.game)) {
     std::abort();
   }
-  return session;
 }
 
 void type(terminal_session& session, const std::string& bytes) {
@@ -136,7 +260,7 @@ void type(terminal_session& session, const std::string& bytes) {
 }
 
 bool wait_for(terminal_session& session, const std::string& text) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(patience_ms);
+  const auto deadline = clock_type::now() + std::chrono::milliseconds(patience_ms);
   for (;;) {
     const std::size_t found = session.output.find(text, session.seen);
     if (found != std::string::npos) {
@@ -150,32 +274,48 @@ bool wait_for(terminal_session& session, const std::string& text) {
   }
 }
 
+bool stays_quiet(terminal_session& session) {
+  const std::size_t before = session.output.size();
+  const auto deadline = clock_type::now() + std::chrono::milliseconds(quiet_ms);
+  for (int left = quiet_ms; left > 0; left = milliseconds_until(deadline)) {
+    read_some(session, left);
+  }
+  return session.output.size() == before;
+}
+
+bool wait_for_stop(terminal_session& session) {
+  for (int status = 0; next_report(session, status);) {
+    if (WIFSTOPPED(status)) {
+      return true;
+    }
+    if (WIFEXITED(status) || WIFSIGNALED(status)) {
+      session.end_status = status;
+      return false;
+    }
+  }
+  return false;
+}
+
 int wait_for_end(terminal_session& session) {
-  // Drain what is left so that the game never blocks on a full terminal.
-  int status = -1;
-  for (;;) {
-    pollfd ready[2]{{session.report, POLLIN, 0}, {session.master, POLLIN, 0}};
-    if (poll(ready, session.master >= 0 ? 2 : 1, patience_ms) <= 0) {
-      return -1;
-    }
-    if ((ready[1].revents & POLLIN) != 0) {
-      read_some(session, 0);
-      continue;
-    }
-    if ((ready[0].revents & (POLLIN | POLLHUP)) != 0) {
-      if (!read_all(session.report, &status, sizeof status)) {
-        return -1;
-      }
-      while (session.master >= 0 && read_some(session, 50)) {
+  if (session.end_status != -1) {
+    return session.end_status;
+  }
+  for (int status = 0; next_report(session, status);) {
+    if (WIFEXITED(status) || WIFSIGNALED(status)) {
+      session.end_status = status;
+      while (read_some(session, 50)) {
       }
       return status;
     }
   }
+  return -1;
 }
 
-void hang_up(terminal_session& session) {
-  close(session.master);
-  session.master = -1;
+void hang_up(terminal_session& session) { close_fd(session.master); }
+
+void resize(terminal_session& session, unsigned short rows, unsigned short columns) {
+  const winsize size{rows, columns, 0, 0};
+  ioctl(session.master, TIOCSWINSZ, &size);
 }
 
 termios mode_of(const terminal_session& session) {
@@ -199,48 +339,65 @@ bool wait_for_mode(const terminal_session& session, bool (*test)(const termios&)
   return false;
 }
 
-char state_of(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const std::size_t after_name = all.rfind(')');
-  return after_name == std::string::npos || after_name + 2 >= all.size() ? '?' : all[after_name + 2];
-}
-
-piped_run run_piped(const std::string& input) {
+piped_run run_piped(const std::string& input, piped_options options) {
   signal(SIGPIPE, SIG_IGN);
-  int in[2];
-  int out[2];
-  if (pipe(in) != 0 || pipe(out) != 0) {
+  std::array<int, 2> in{};
+  std::array<int, 2> out{};
+  std::array<int, 2> err{};
+  if (pipe(in.data()) != 0 || pipe(out.data()) != 0 || pipe(err.data()) != 0) {
     std::abort();
   }
   const pid_t game = fork();
   if (game == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    closefrom(3);
-    execl(TICTACTOE_PATH, "tictactoe", static_cast<char*>(nullptr));
-    _exit(127);
+    signal(SIGPIPE, SIG_DFL);
+    dup2(in[0], STDIN_FILENO);
+    redirect_output(options.output, -1, out[1]);
+    dup2(err[1], STDERR_FILENO);
+    if (options.nonblocking_input) {
+      set_nonblocking(STDIN_FILENO);
+    }
+    close_the_rest();
+    exec_game();
   }
   close(in[0]);
   close(out[1]);
+  close(err[1]);
   // The game reads as it writes; a writer thread keeps both pipes moving.
   std::thread writer([&] {
+    if (options.input_late) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(quiet_ms));
+    }
     write_all(in[1], input.data(), input.size());
     close(in[1]);
   });
   piped_run run;
-  char buffer[4096];
-  for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) != 0;) {
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got < 0) {
+  std::array<pollfd, 2> streams{{{out[0], POLLIN, 0}, {err[0], POLLIN, 0}}};
+  std::array<std::string*, 2> into{&run.output, &run.errors};
+  while (streams[0].fd >= 0 || streams[1].fd >= 0) {
+    if (poll(streams.data(), streams.size(), patience_ms) <= 0) {
       break;
     }
-    run.output.append(buffer, static_cast<std::size_t>(got));
+    for (std::size_t stream = 0; stream < streams.size(); ++stream) {
+      if (streams[stream].fd < 0 || streams[stream].revents == 0) {
+        continue;
+      }
+      std::array<char, 4096> buffer{};
+      const ssize_t got = read(streams[stream].fd, buffer.data(), buffer.size());
+      if (got > 0) {
+        into[stream]->append(buffer.data(), static_cast<std::size_t>(got));
+      } else if (!(got < 0 && errno == EINTR)) {
+        close(streams[stream].fd);
+        streams[stream].fd = -1;
+      }
+    }
+  }
+  for (const pollfd& stream : streams) {
+    if (stream.fd >= 0) {
+      close(stream.fd);
+      kill(game, SIGKILL);
+    }
   }
   writer.join();
-  close(out[0]);
   waitpid(game, &run.status, 0);
   return run;
 }

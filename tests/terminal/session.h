@@ -5,24 +5,41 @@
 #include <sys/types.h>
 #include <termios.h>
 
-// The real game on a pseudo-terminal of its own, started the way a shell
-// starts a job: a session leader owns the terminal and the game runs in a
-// foreground process group of its own, so that Ctrl+C and Ctrl+Z reach it.
-struct terminal_session {
-  int master = -1;
-  int slave = -1; // kept open to read the terminal's mode at any time
-  int report = -1;
-  termios found{}; // the terminal's mode before the game started
-  pid_t game = -1;
-  std::string output; // everything the game printed so far
-  std::size_t seen = 0;
-};
+// Where the game's standard output goes.
+enum class output_to { terminal, pipe, full_device, closed };
 
 struct start_options {
   bool ignore_hangup = false;
+  bool ignore_broken_pipe = false;
+  bool nonblocking_input = false;
+  bool found_without_echo = false; // as after `stty -echo`
+  output_to output = output_to::terminal;
 };
 
-terminal_session start_on_terminal(start_options options = {});
+// The real game on a pseudo-terminal of its own, started the way a shell
+// starts a job: a session leader owns the terminal and the game runs in a
+// foreground process group of its own, so that Ctrl+C and Ctrl+Z reach it.
+// The leader reports each change of the game's state. Ending the session
+// kills what is still running, reaps it and closes every descriptor.
+struct terminal_session {
+  int master = -1;
+  int slave = -1;       // kept open to read the terminal's mode at any time
+  int report = -1;      // the leader's reports: the game's pid, then wait statuses
+  int output_pipe = -1; // the game's output when it goes to a pipe
+  pid_t leader = -1;
+  pid_t game = -1;
+  termios found{};    // the terminal's mode before the game started
+  std::string output; // everything the game printed on the terminal so far
+  std::size_t seen = 0;
+  int end_status = -1;
+
+  terminal_session() = default;
+  terminal_session(const terminal_session&) = delete;
+  terminal_session& operator=(const terminal_session&) = delete;
+  ~terminal_session();
+};
+
+void start_on_terminal(terminal_session& session, start_options options = {});
 
 void type(terminal_session& session, const std::string& bytes);
 
@@ -30,11 +47,20 @@ void type(terminal_session& session, const std::string& bytes);
 // came within the time limit.
 bool wait_for(terminal_session& session, const std::string& text);
 
-// The game's wait status once it has ended.
+// Reads for a short while; true if nothing more was printed.
+bool stays_quiet(terminal_session& session);
+
+// True once the game has been stopped.
+bool wait_for_stop(terminal_session& session);
+
+// The game's wait status once it has ended; -1 if it did not end in time.
 int wait_for_end(terminal_session& session);
 
 // Closes the master side: the terminal hangs up.
 void hang_up(terminal_session& session);
+
+// A new window size, as a terminal emulator sets it when its window changes.
+void resize(terminal_session& session, unsigned short rows, unsigned short columns);
 
 termios mode_of(const terminal_session& session);
 bool same_mode(const termios& left, const termios& right);
@@ -42,15 +68,19 @@ bool same_mode(const termios& left, const termios& right);
 // Waits until the terminal's mode passes `test`.
 bool wait_for_mode(const terminal_session& session, bool (*test)(const termios&));
 
-// The process state letter from /proc, 'T' when stopped.
-char state_of(pid_t pid);
+struct piped_options {
+  bool nonblocking_input = false;
+  bool input_late = false; // the input is written only after a pause
+  output_to output = output_to::pipe;
+};
 
 struct piped_run {
   std::string output;
+  std::string errors;
   int status = 0;
 };
 
 // The real game with its standard input a pipe holding `input`.
-piped_run run_piped(const std::string& input);
+piped_run run_piped(const std::string& input, piped_options options = {});
 
 std::string without_carriage_returns(std::string text);

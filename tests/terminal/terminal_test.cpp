@@ -1,20 +1,33 @@
-// The real executable on a pseudo-terminal, as a person plays it.
+// The real executable on a pseudo-terminal and on pipes, as a person plays
+// it and as a launcher or a shell starts it.
 #include "terminal/session.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
+using testing::EndsWith;
 using testing::HasSubstr;
+using testing::Not;
 using testing::StartsWith;
 
-constexpr const char* clear = "\x1b[H\x1b[2J\x1b[3J";
+// On the alternate screen a clear leaves the scrollback alone.
+constexpr const char* clear = "\x1b[H\x1b[2J";
+constexpr const char* piped_clear = "\x1b[H\x1b[2J\x1b[3J";
+constexpr const char* enter_alternate = "\x1b[?1049h";
+constexpr const char* leave_alternate = "\x1b[?1049l";
 constexpr const char* menu_end = "3. Zatvori\r\n";
+constexpr const char* ana_to_move = " Ana          na potezu!\r\n";
+constexpr const char* marko_to_move = " Marko        na potezu!\r\n";
 
 bool keys_unechoed(const termios& mode) {
   return (mode.c_lflag & (ICANON | ECHO)) == 0 && (mode.c_lflag & ISIG) != 0;
@@ -23,12 +36,25 @@ bool names_echoed(const termios& mode) {
   return (mode.c_lflag & (ICANON | ECHO | ISIG)) == (ICANON | ECHO | ISIG);
 }
 
+std::size_t count_of(const std::string& text, const std::string& piece) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+bool exited_with(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
+bool killed_by(int status, int signal_number) { return WIFSIGNALED(status) && WTERMSIG(status) == signal_number; }
+
 class on_terminal : public testing::Test {
 protected:
   void start(start_options options = {}) {
-    session = start_on_terminal(options);
+    start_on_terminal(session, options);
     found = session.found;
-    ASSERT_TRUE(wait_for(session, menu_end));
+    if (options.output == output_to::terminal) {
+      ASSERT_TRUE(wait_for(session, menu_end));
+    }
     ASSERT_TRUE(wait_for_mode(session, keys_unechoed));
   }
 
@@ -40,102 +66,303 @@ protected:
     type(session, names + "\r");
   }
 
-  void expect_ended_with_mode_found(int status) {
-    EXPECT_EQ(wait_for_end(session), status);
+  // What the screen shows now: the bytes from the last clear on.
+  std::string last_screen() const { return session.output.substr(session.output.rfind(clear)); }
+
+  // Waits for the next screen with its prompt and gives it.
+  std::string next_screen(const std::string& ending) {
+    const std::size_t from = session.output.size();
+    EXPECT_TRUE(wait_for(session, ending));
+    const std::size_t start = session.output.rfind(clear);
+    return start == std::string::npos || start < from ? "" : session.output.substr(start);
+  }
+
+  void expect_terminal_found() {
     EXPECT_TRUE(same_mode(mode_of(session), found));
+    EXPECT_THAT(session.output, EndsWith(leave_alternate));
+  }
+  void expect_exit_with_terminal_found(int code) {
+    EXPECT_TRUE(exited_with(wait_for_end(session), code));
+    expect_terminal_found();
+  }
+  void expect_death_with_terminal_found(int signal_number) {
+    EXPECT_TRUE(killed_by(wait_for_end(session), signal_number));
+    expect_terminal_found();
+  }
+
+  void stop_and_continue() {
+    type(session, "\x1a");
+    ASSERT_TRUE(wait_for_stop(session));
+    EXPECT_TRUE(same_mode(mode_of(session), found));
+    EXPECT_TRUE(wait_for(session, leave_alternate));
+    EXPECT_TRUE(stays_quiet(session));
+    kill(session.game, SIGCONT);
   }
 
   terminal_session session;
   termios found{};
 };
 
-TEST_F(on_terminal, three_closes_with_the_mode_it_found) {
+TEST_F(on_terminal, three_closes_with_the_terminal_it_found) {
   start();
-  EXPECT_THAT(session.output, StartsWith(std::string(clear) + "\r\n"));
+  EXPECT_THAT(session.output, StartsWith(std::string(enter_alternate) + clear + "\r\n"));
   type(session, "3");
-  expect_ended_with_mode_found(0);
+  expect_exit_with_terminal_found(0);
+  EXPECT_EQ(count_of(session.output, enter_alternate), 1u);
 }
 
 TEST_F(on_terminal, keys_are_unechoed_and_names_echoed) {
   start();
   start_two_player_series("ana marko");
   ASSERT_TRUE(wait_for(session, "ana marko\r\n2. Igrac: "));
-  ASSERT_TRUE(wait_for(session, " Ana          na potezu!\r\n"));
+  ASSERT_TRUE(wait_for(session, ana_to_move));
   const std::size_t before_key = session.output.size();
   type(session, "5");
-  ASSERT_TRUE(wait_for(session, " Marko        na potezu!\r\n"));
+  ASSERT_TRUE(wait_for(session, marko_to_move));
   EXPECT_THAT(session.output.substr(before_key), StartsWith(clear));
   EXPECT_THAT(session.output.substr(before_key), HasSubstr("\r\n        |   X   |    "));
   type(session, "\x03");
-  expect_ended_with_mode_found(SIGINT);
+  expect_death_with_terminal_found(SIGINT);
 }
 
-TEST_F(on_terminal, escape_sequences_are_single_keys_that_name_nothing) {
+// Each keystroke that names nothing draws the play screen again exactly once
+// and leaves the board as it was.
+class keystrokes_that_name_nothing : public on_terminal, public testing::WithParamInterface<const char*> {};
+
+TEST_P(keystrokes_that_name_nothing, redraw_the_play_screen_once) {
   start();
-  // F1 and F3 at the title, a lone Esc, then F5 and an arrow on the play screen.
-  type(session, "\x1b[11~\x1b[13~");
-  ASSERT_TRUE(wait_for(session, menu_end));
-  ASSERT_TRUE(wait_for(session, menu_end));
-  type(session, "\x1b");
-  ASSERT_TRUE(wait_for(session, menu_end));
   start_two_player_series("ana marko");
-  ASSERT_TRUE(wait_for(session, " Ana          na potezu!\r\n"));
-  type(session, "\x1b[15~");
-  ASSERT_TRUE(wait_for(session, " Ana          na potezu!\r\n"));
-  type(session, "\x1b[A");
-  ASSERT_TRUE(wait_for(session, " Ana          na potezu!\r\n"));
-  type(session, "9");
-  ASSERT_TRUE(wait_for(session, " Marko        na potezu!\r\n"));
-  const std::string board = session.output.substr(session.output.rfind(clear));
-  EXPECT_THAT(board, HasSubstr("\r\n        |       |           0 - 0"));
-  EXPECT_THAT(board, HasSubstr("\r\n        |       |   X                   7"));
-  type(session, "\x1c");
-  expect_ended_with_mode_found(SIGQUIT);
+  ASSERT_TRUE(wait_for(session, ana_to_move));
+  const std::string before = last_screen();
+  const std::size_t from = session.output.size();
+  type(session, GetParam());
+  ASSERT_TRUE(wait_for(session, ana_to_move));
+  EXPECT_TRUE(stays_quiet(session));
+  EXPECT_EQ(session.output.substr(from), before);
 }
 
-TEST_F(on_terminal, stop_gives_the_terminal_back_until_continued) {
+INSTANTIATE_TEST_SUITE_P(keys, keystrokes_that_name_nothing,
+                         testing::Values("\x1b[15~",       // F5
+                                         "\x1b[A",         // an arrow
+                                         "\x1b\x1b[15~",   // Alt+F5 as an ESC prefix
+                                         "\x1bO1;5P",      // Ctrl+F1 in the SS3 form
+                                         "\x1b\x1bOP",     // Alt+F1
+                                         "\x1b"            // Alt+5
+                                         "5",
+                                         "\xc5\xa1",       // a two-byte character
+                                         "\x1b\xc5\xa1")); // Alt with it
+
+TEST_F(on_terminal, an_escape_sequence_that_arrives_in_pieces_is_one_key) {
   start();
-  type(session, "\x1a");
-  for (int tries = 0; tries < 500 && state_of(session.game) != 'T'; ++tries) {
-    usleep(10000);
+  start_two_player_series("ana marko");
+  ASSERT_TRUE(wait_for(session, ana_to_move));
+  const std::string before = last_screen();
+  const std::size_t from = session.output.size();
+  type(session, "\x1b");
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  type(session, "[15~");
+  ASSERT_TRUE(wait_for(session, ana_to_move));
+  EXPECT_TRUE(stays_quiet(session));
+  EXPECT_EQ(session.output.substr(from), before);
+  // A lone Esc is a key of its own once nothing follows it.
+  type(session, "\x1b");
+  ASSERT_TRUE(wait_for(session, ana_to_move));
+  type(session, "9");
+  ASSERT_TRUE(wait_for(session, marko_to_move));
+  EXPECT_THAT(last_screen(), HasSubstr("\r\n        |       |   X                   7"));
+}
+
+TEST_F(on_terminal, a_series_pasted_at_the_title_is_played_key_by_key) {
+  start();
+  type(session, "2ana marko\r1425369");
+  ASSERT_TRUE(wait_for(session, "\r\n Ana, cestitamo \x02\r\n"));
+  EXPECT_THAT(last_screen(), HasSubstr("    X   |   X   |   X       1 - 0       \r\n"));
+  // The last two keys of the paste met the play-again question.
+  EXPECT_TRUE(stays_quiet(session));
+  type(session, "2");
+  ASSERT_TRUE(wait_for(session, menu_end));
+  // Nothing of the paste is left over for the next series' names.
+  start_two_player_series("ivo ena");
+  ASSERT_TRUE(wait_for(session, " Ivo          na potezu!\r\n"));
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
+
+TEST_F(on_terminal, stop_and_continue_give_the_terminal_back_and_take_it_again) {
+  start();
+  start_two_player_series("ana marko");
+  ASSERT_TRUE(wait_for(session, ana_to_move));
+  const std::string shown = last_screen();
+  for (int round = 0; round < 2; ++round) {
+    stop_and_continue();
+    ASSERT_TRUE(wait_for(session, std::string(enter_alternate) + shown)) << "round " << round;
+    EXPECT_TRUE(wait_for_mode(session, keys_unechoed));
+    EXPECT_TRUE(stays_quiet(session));
   }
-  ASSERT_EQ(state_of(session.game), 'T');
-  EXPECT_TRUE(same_mode(mode_of(session), found));
+  type(session, "5");
+  ASSERT_TRUE(wait_for(session, marko_to_move));
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
+
+TEST_F(on_terminal, a_stop_from_outside_gets_key_mode_back_on_continue) {
+  start();
+  kill(session.game, SIGSTOP);
+  ASSERT_TRUE(wait_for_stop(session));
+  // The shell puts its own mode back while the job is stopped.
+  tcsetattr(session.slave, TCSANOW, &found);
   kill(session.game, SIGCONT);
   EXPECT_TRUE(wait_for_mode(session, keys_unechoed));
+  ASSERT_TRUE(wait_for(session, menu_end));
   type(session, "3");
-  expect_ended_with_mode_found(0);
+  expect_exit_with_terminal_found(0);
 }
 
-TEST_F(on_terminal, termination_restores_the_mode_even_while_a_name_is_read) {
+TEST_F(on_terminal, a_resize_draws_the_screen_again_once) {
+  start();
+  start_two_player_series("ana marko");
+  ASSERT_TRUE(wait_for(session, ana_to_move));
+  type(session, "5");
+  ASSERT_TRUE(wait_for(session, marko_to_move));
+  const std::string shown = last_screen();
+  const std::size_t from = session.output.size();
+  resize(session, 30, 90);
+  ASSERT_TRUE(wait_for(session, marko_to_move));
+  EXPECT_TRUE(stays_quiet(session));
+  EXPECT_EQ(session.output.substr(from), shown);
+  type(session, "\x1c");
+  expect_death_with_terminal_found(SIGQUIT);
+}
+
+TEST_F(on_terminal, a_stop_at_a_name_prompt_goes_on_with_the_name) {
+  // Found without echo, the terminal shows whether the name read has its
+  // own mode back.
+  start({.found_without_echo = true});
+  type(session, "1");
+  ASSERT_TRUE(wait_for(session, "\r\n Ime igraca: "));
+  ASSERT_TRUE(wait_for_mode(session, names_echoed));
+  stop_and_continue();
+  ASSERT_TRUE(wait_for_mode(session, names_echoed));
+  // Typed with a mistake rubbed out: the terminal's line editing is on.
+  type(session, "anx\x7f" "a\r");
+  ASSERT_TRUE(wait_for(session, "anx\b \ba\r\n"));
+  ASSERT_TRUE(wait_for(session, ana_to_move));
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
+
+TEST_F(on_terminal, ctrl_d_at_a_name_ends_only_that_read) {
+  start();
+  type(session, "2");
+  ASSERT_TRUE(wait_for(session, "\r\n1. Igrac: "));
+  ASSERT_TRUE(wait_for_mode(session, names_echoed));
+  type(session, "\x04");
+  ASSERT_TRUE(wait_for(session, "2. Igrac: "));
+  ASSERT_TRUE(wait_for_mode(session, names_echoed));
+  type(session, "marko\r");
+  ASSERT_TRUE(wait_for(session, std::string(13, ' ') + " na potezu!\r\n"));
+  type(session, "5");
+  ASSERT_TRUE(wait_for(session, marko_to_move));
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
+
+struct ending_case {
+  const char* name;
+  int signal_number;
+  const char* typed; // the key that sends it, or nothing: sent with kill
+};
+
+class ending_signals : public on_terminal, public testing::WithParamInterface<ending_case> {};
+
+TEST_P(ending_signals, give_the_terminal_back_even_during_a_name_read) {
   start();
   type(session, "2");
   ASSERT_TRUE(wait_for_mode(session, names_echoed));
-  kill(session.game, SIGTERM);
-  expect_ended_with_mode_found(SIGTERM);
+  if (GetParam().typed != nullptr) {
+    type(session, GetParam().typed);
+  } else {
+    kill(session.game, GetParam().signal_number);
+  }
+  expect_death_with_terminal_found(GetParam().signal_number);
 }
 
-TEST_F(on_terminal, end_of_input_at_a_name_keeps_the_keys_coming) {
-  start();
-  type(session, "1");
-  ASSERT_TRUE(wait_for_mode(session, names_echoed));
-  type(session, "\x04");
-  ASSERT_TRUE(wait_for(session, std::string(13, ' ') + " na potezu!\r\n"));
-  type(session, "5");
-  ASSERT_TRUE(wait_for(session, "   O                   7"));
-  type(session, "\x04");
-  ASSERT_TRUE(wait_for(session, std::string(13, ' ') + " na potezu!\r\n"));
-  type(session, "\x03");
-  expect_ended_with_mode_found(SIGINT);
-}
+INSTANTIATE_TEST_SUITE_P(signals, ending_signals,
+                         testing::Values(ending_case{"ctrl_c", SIGINT, "\x03"},
+                                         ending_case{"ctrl_backslash", SIGQUIT, "\x1c"},
+                                         ending_case{"term", SIGTERM, nullptr},
+                                         ending_case{"hangup", SIGHUP, nullptr},
+                                         ending_case{"broken_pipe", SIGPIPE, nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(on_terminal, hang_up_ends_the_run_with_status_one) {
   start({.ignore_hangup = true});
   hang_up(session);
-  const int status = wait_for_end(session);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_TRUE(exited_with(wait_for_end(session), 1));
 }
+
+#ifdef TIOCVHANGUP
+TEST_F(on_terminal, a_terminal_hung_up_under_the_game_ends_its_key_input) {
+  start({.ignore_hangup = true});
+  // Reads then give no bytes at all; that is the end, not a key.
+  ASSERT_EQ(ioctl(session.slave, TIOCVHANGUP, 0), 0);
+  EXPECT_TRUE(exited_with(wait_for_end(session), 1));
+}
+#endif
+
+TEST_F(on_terminal, non_blocking_input_waits_for_keys) {
+  start({.nonblocking_input = true});
+  EXPECT_TRUE(stays_quiet(session));
+  start_two_player_series("ana marko");
+  ASSERT_TRUE(wait_for(session, ana_to_move));
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
+
+TEST_F(on_terminal, output_into_a_pipe_that_closes_gives_the_mode_back) {
+  start({.output = output_to::pipe});
+  // As `tictactoe | head -c1`: one byte read, then the reader is gone.
+  char first = 0;
+  ASSERT_EQ(read(session.output_pipe, &first, 1), 1);
+  close(session.output_pipe);
+  session.output_pipe = -1;
+  type(session, "7");
+  EXPECT_TRUE(killed_by(wait_for_end(session), SIGPIPE));
+  EXPECT_TRUE(same_mode(mode_of(session), found));
+}
+
+TEST_F(on_terminal, a_failed_write_gives_the_mode_back_and_says_why) {
+  start_on_terminal(session, {.output = output_to::full_device});
+  found = session.found;
+  EXPECT_TRUE(exited_with(wait_for_end(session), 2));
+  EXPECT_TRUE(same_mode(mode_of(session), found));
+  EXPECT_EQ(without_carriage_returns(session.output),
+            "tictactoe: cannot write to standard output: No space left on device\n");
+}
+
+struct name_case {
+  const char* typed;
+  const char* prompt;
+};
+
+class names_on_terminal : public on_terminal, public testing::WithParamInterface<name_case> {};
+
+TEST_P(names_on_terminal, are_capitalised_and_padded_in_the_prompt) {
+  start();
+  type(session, "1");
+  ASSERT_TRUE(wait_for_mode(session, names_echoed));
+  type(session, std::string(GetParam().typed) + "\r");
+  ASSERT_TRUE(wait_for(session, "\r\n\r\n" + std::string(GetParam().prompt) + "\r\n"));
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
+
+INSTANTIATE_TEST_SUITE_P(names, names_on_terminal,
+                         testing::Values(name_case{"Zora", " Zora         na potezu!"},
+                                         name_case{"zora", " Zora         na potezu!"},
+                                         name_case{"jedanaestsl", " Jedanaestsl  na potezu!"},
+                                         name_case{"dvanaestslov", " Dvanaestslov na potezu!"},
+                                         name_case{"trinaestslova", " Trinaestslova na potezu!"}));
 
 TEST_F(on_terminal, a_series_prints_what_the_same_series_prints_through_a_pipe) {
   const std::string keys = "5"
@@ -152,21 +379,24 @@ TEST_F(on_terminal, a_series_prints_what_the_same_series_prints_through_a_pipe) 
                            "2"
                            "3";
   const piped_run piped = run_piped("2ana marko\n" + keys);
-  ASSERT_TRUE(WIFEXITED(piped.status));
-  EXPECT_EQ(WEXITSTATUS(piped.status), 0);
+  ASSERT_TRUE(exited_with(piped.status, 0));
+  EXPECT_THAT(piped.output, Not(HasSubstr("\x1b[?1049")));
 
   start();
   start_two_player_series("ana marko");
-  ASSERT_TRUE(wait_for(session, " Ana          na potezu!\r\n"));
+  ASSERT_TRUE(wait_for(session, ana_to_move));
   type(session, keys);
-  const int status = wait_for_end(session);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_TRUE(exited_with(wait_for_end(session), 0));
   std::string shown = without_carriage_returns(session.output);
   const std::size_t echo = shown.find("ana marko\n");
   ASSERT_NE(echo, std::string::npos);
   shown.erase(echo, 10);
-  EXPECT_EQ(shown, piped.output);
+  // The terminal's run is the piped one on the alternate screen.
+  std::string expected = piped.output;
+  for (std::size_t at = expected.find(piped_clear); at != std::string::npos; at = expected.find(piped_clear, at)) {
+    expected.replace(at, std::string(piped_clear).size(), clear);
+  }
+  EXPECT_EQ(shown, enter_alternate + expected + leave_alternate);
 }
 
 TEST_F(on_terminal, series_against_the_computer_is_won_lost_and_left) {
@@ -175,7 +405,7 @@ TEST_F(on_terminal, series_against_the_computer_is_won_lost_and_left) {
   ASSERT_TRUE(wait_for(session, "\r\n Ime igraca: "));
   ASSERT_TRUE(wait_for_mode(session, names_echoed));
   type(session, "ana\r");
-  ASSERT_TRUE(wait_for(session, " Ana          na potezu!\r\n"));
+  ASSERT_TRUE(wait_for(session, ana_to_move));
   type(session, "1879");
   ASSERT_TRUE(wait_for(session, "   O       1 - 0       \r\n"));
   ASSERT_TRUE(wait_for(session, "\r\n Ana, cestitamo \x02\r\n"));
@@ -187,14 +417,52 @@ TEST_F(on_terminal, series_against_the_computer_is_won_lost_and_left) {
   type(session, "2");
   ASSERT_TRUE(wait_for(session, menu_end));
   type(session, "3");
-  expect_ended_with_mode_found(0);
+  expect_exit_with_terminal_found(0);
 }
 
 TEST(piped, end_of_input_ends_the_run_with_status_one) {
   const piped_run run = run_piped("2ana marko\n5");
-  ASSERT_TRUE(WIFEXITED(run.status));
-  EXPECT_EQ(WEXITSTATUS(run.status), 1);
-  EXPECT_THAT(run.output, testing::EndsWith(" Marko        na potezu!\n"));
+  EXPECT_TRUE(exited_with(run.status, 1));
+  EXPECT_THAT(run.output, EndsWith(" Marko        na potezu!\n"));
 }
+
+TEST(piped, escape_prefixed_keys_name_no_cell) {
+  const piped_run run = run_piped("2ana marko\n\x1b\x1b[15~\x1bO1;5P\x1b\x1bOP" "5");
+  EXPECT_TRUE(exited_with(run.status, 1));
+  EXPECT_EQ(count_of(run.output, " Ana          na potezu!\n"), 4u);
+  EXPECT_THAT(run.output, EndsWith("\n        |   X   |                       4   |   5   |   6\n"
+                                   " _______|_______|_______             _______|_______|_______\n"
+                                   "        |       |                           |       |\n"
+                                   "        |       |                       7   |   8   |   9\n"
+                                   "        |       |                           |       |\n"
+                                   "\n"
+                                   " Marko        na potezu!\n"));
+}
+
+TEST(piped, non_blocking_input_waits_for_its_bytes) {
+  const piped_run run = run_piped("2ana marko\n5", {.nonblocking_input = true, .input_late = true});
+  EXPECT_TRUE(exited_with(run.status, 1));
+  EXPECT_THAT(run.output, EndsWith(" Marko        na potezu!\n"));
+}
+
+struct write_error_case {
+  const char* name;
+  output_to output;
+  const char* reason;
+};
+
+class write_errors : public testing::TestWithParam<write_error_case> {};
+
+TEST_P(write_errors, end_the_run_with_status_two_and_one_line_saying_why) {
+  const piped_run run = run_piped("3", {.output = GetParam().output});
+  EXPECT_TRUE(exited_with(run.status, 2));
+  EXPECT_EQ(run.errors, std::string("tictactoe: cannot write to standard output: ") + GetParam().reason + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(outputs, write_errors,
+                         testing::Values(write_error_case{"full_device", output_to::full_device,
+                                                          "No space left on device"},
+                                         write_error_case{"closed", output_to::closed, "Bad file descriptor"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
