@@ -11,8 +11,13 @@ inline constexpr int key_unnamed = 256;
 // Key input is over: end of file, a hung-up terminal, a read error.
 inline constexpr int key_input_ended = -1;
 
+// The program's exit statuses.
+inline constexpr int exit_closed = 0;      // "3" at the title screen
+inline constexpr int exit_input_ended = 1; // key input ended
+inline constexpr int exit_failed = 2;      // a write failed, or the command line was not understood
+
 // Takes over the terminal for the whole run; console_close gives it back
-// as it was found.
+// as it was found. A write that fails ends the program with exit_failed.
 void console_open();
 void console_close();
 

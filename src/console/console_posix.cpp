@@ -36,8 +36,6 @@ constexpr std::string_view leave_alternate_screen = "\x1b[?1049l";
 constexpr std::string_view clear_main_screen = "\x1b[H\x1b[2J\x1b[3J";
 constexpr std::string_view clear_alternate_screen = "\x1b[H\x1b[2J";
 
-constexpr int write_failed_status = 2;
-
 // ---- state ---------------------------------------------------------------
 // Written before the signal handlers are installed, read by them afterwards.
 
@@ -51,7 +49,11 @@ volatile std::sig_atomic_t reading_line = 0;
 // the key wait reads the other end.
 std::array<int, 2> redraw_pipe{-1, -1};
 
-input_state input;
+// What was read but not yet used, by keys and names alike.
+input_state& pending_input() {
+  static input_state state;
+  return state;
+}
 
 // ---- writing -------------------------------------------------------------
 
@@ -96,8 +98,9 @@ void give_terminal_back() {
   std::string message = "tictactoe: cannot write to standard output: ";
   message += std::strerror(error);
   message += '\n';
-  (void)!write(STDERR_FILENO, message.data(), message.size());
-  _exit(write_failed_status);
+  const ssize_t reported = write(STDERR_FILENO, message.data(), message.size());
+  (void)reported;
+  _exit(exit_failed);
 }
 
 // Standard output with every failure seen: the game cannot go on unseen.
@@ -146,7 +149,10 @@ private:
   std::string shown_;
 };
 
-checked_output output;
+checked_output& screen_output() {
+  static checked_output stream;
+  return stream;
+}
 std::streambuf* standard_output = nullptr;
 
 // ---- signals -------------------------------------------------------------
@@ -170,7 +176,9 @@ void install_unless_ignored(int signal_number, void (*handler)(int)) {
 
 void ask_for_redraw() {
   if (redraw_pipe[1] >= 0) {
-    (void)!write(redraw_pipe[1], "r", 1);
+    // A full pipe already holds a request.
+    const ssize_t asked = write(redraw_pipe[1], "r", 1);
+    (void)asked;
   }
 }
 
@@ -260,7 +268,7 @@ int terminal_byte(byte_wait wait) {
     }
     if (watched == 2 && (ready[1].revents & POLLIN) != 0) {
       empty_redraw_pipe();
-      output.draw_again();
+      screen_output().draw_again();
       continue;
     }
     unsigned char byte = 0;
@@ -318,7 +326,7 @@ void open_redraw_pipe() {
 } // namespace
 
 void console_open() {
-  standard_output = std::cout.rdbuf(&output);
+  standard_output = std::cout.rdbuf(&screen_output());
   on_terminal = isatty(STDIN_FILENO) != 0 && tcgetattr(STDIN_FILENO, &found_mode) == 0;
   if (!on_terminal) {
     return;
@@ -360,16 +368,16 @@ void console_close() {
 
 void clear_screen() {
   // The first line written after it flushes it.
-  output.start_screen();
+  screen_output().start_screen();
   std::cout << (full_screen ? clear_alternate_screen : clear_main_screen);
 }
 
-int read_key() { return read_grouped_key(input_byte, input); }
+int read_key() { return read_grouped_key(input_byte, pending_input()); }
 
 void read_word(std::string& name) {
   std::cout.flush();
   if (!on_terminal) {
-    read_line_word(input_byte, input, name);
+    read_line_word(input_byte, pending_input(), name);
     return;
   }
   // Names are typed with echo and line editing, as the terminal does it.
@@ -384,9 +392,9 @@ void read_word(std::string& name) {
         }
         return byte;
       },
-      input, name);
+      pending_input(), name);
   // The terminal echoed the line; a redraw shows it as it stood.
-  output.add_to_screen(line);
+  screen_output().add_to_screen(line);
   reading_line = 0;
   apply(key_mode);
 }

@@ -80,8 +80,7 @@ template <typename NextByte> void skip_sequence_rest(NextByte& next, input_state
     if (is_final_byte(byte)) {
       return;
     }
-    const bool goes_on =
-        is_parameter_byte(byte) || (introducer == '[' && is_intermediate_byte(byte));
+    const bool goes_on = is_parameter_byte(byte) || (introducer == '[' && is_intermediate_byte(byte));
     if (!goes_on) {
       keep(byte, state);
       return;

@@ -1,10 +1,39 @@
-#include "../console/console.h"
-#include "series.h"
+#include "console/console.h"
+#include "game/command_line.h"
+#include "game/series.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <string>
 
-int main() {
+namespace {
+
+// A report asked for on the command line; the terminal is never touched.
+int print(std::FILE* stream, const std::string& text, int status) {
+  if (std::fputs(text.c_str(), stream) < 0 || std::fflush(stream) != 0) {
+    (void)std::fprintf(stderr, "tictactoe: cannot write to standard output: %s\n", std::strerror(errno));
+    return exit_failed;
+  }
+  return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  const command_line asked = read_command_line(argc, argv);
+  switch (asked.request) {
+  case command_line_request::help:
+    return print(stdout, usage_text(), EXIT_SUCCESS);
+  case command_line_request::version:
+    return print(stdout, version_text(), EXIT_SUCCESS);
+  case command_line_request::not_understood:
+    return print(stderr, asked.complaint + "\n", exit_failed);
+  case command_line_request::play:
+    break;
+  }
   // Seeded once from the clock: the opponent's random moves differ from run
   // to run, and nothing about them needs to be unpredictable.
   std::srand(static_cast<unsigned>(std::time(nullptr))); // NOLINT(cert-msc32-c,cert-msc51-cpp)

@@ -67,12 +67,12 @@ int run_title_menu(player_names& names) {
     } else if (key == '2') {
       keys_left = run_two_player_series(names);
     } else if (key == '3') {
-      return closed_from_menu;
+      return exit_closed;
     } else if (key == key_input_ended) {
       keys_left = false;
     }
     if (!keys_left) {
-      return input_ended;
+      return exit_input_ended;
     }
   }
 }

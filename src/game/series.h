@@ -1,5 +1,7 @@
 #pragma once
 
+#include "console/console.h"
+
 #include <string>
 
 // The two names live for the whole run: a series overwrites them with the
@@ -9,12 +11,8 @@ struct player_names {
   std::string second;
 };
 
-// Exit statuses of the whole program.
-inline constexpr int closed_from_menu = 0;
-inline constexpr int input_ended = 1;
-
 // The title menu and everything reached from it, until "3" or the end of
-// key input; gives the exit status.
+// key input; gives exit_closed or exit_input_ended.
 int run_title_menu(player_names& names);
 
 // Each runs one series up to "2" at the play-again question; false when key

@@ -40,48 +40,54 @@ TEST_P(stream_grouping, makes_one_key_of_each_keystroke) {
   EXPECT_EQ(stream_keys(GetParam().bytes), GetParam().keys);
 }
 
-INSTANTIATE_TEST_SUITE_P(keystrokes, stream_grouping,
-                         testing::Values(grouping_case{"digits", "159", {'1', '5', '9'}},
-                                         grouping_case{"f5_then_digit", "\x1b[15~3", {key_unnamed, '3'}},
-                                         grouping_case{
-                                             "f1_f3", "\x1b[11~\x1b[13~", {key_unnamed, key_unnamed}},
-                                         grouping_case{"arrow", "\x1b[A7", {key_unnamed, '7'}},
-                                         grouping_case{"modified_arrow", "\x1b[1;5C2", {key_unnamed, '2'}},
-                                         grouping_case{"ss3_function_key", "\x1bOP4", {key_unnamed, '4'}},
-                                         grouping_case{"ss3_with_parameters", "\x1bO1;5P6", {key_unnamed, '6'}},
-                                         grouping_case{"alt_f5", "\x1b\x1b[15~3", {key_unnamed, '3'}},
-                                         grouping_case{"alt_ss3_key", "\x1b\x1bO1;5P2", {key_unnamed, '2'}},
-                                         grouping_case{"alt_escape_then_digit", "\x1b\x1b" "4", {key_unnamed, '4'}},
-                                         grouping_case{"alt_two_byte_character", "\x1b\xc5\xa1" "9", {key_unnamed, '9'}},
-                                         grouping_case{"csi_with_intermediate", "\x1b[ q1", {key_unnamed, '1'}},
-                                         grouping_case{"alt_digit",
-                                                       "\x1b"
-                                                       "52",
-                                                       {key_unnamed, '2'}},
-                                         grouping_case{"lone_escape_at_end", "1\x1b", {'1', 0x1b}},
-                                         grouping_case{"cut_sequence", "\x1b[1\n5", {key_unnamed, '\n', '5'}},
-                                         grouping_case{"two_byte_character",
-                                                       "\xc5\xa1"
-                                                       "6",
-                                                       {key_unnamed, '6'}},
-                                         grouping_case{"four_byte_character",
-                                                       "\xf0\x9f\x98\x80"
-                                                       "8",
-                                                       {key_unnamed, '8'}},
-                                         grouping_case{"broken_character",
-                                                       "\xe2"
-                                                       "8",
-                                                       {key_unnamed, '8'}},
-                                         grouping_case{"stray_byte",
-                                                       "\x80\xff"
-                                                       "1",
-                                                       {0x80, 0xff, '1'}},
-                                         grouping_case{"nul_byte",
-                                                       std::string("\0"
-                                                                   "1",
-                                                                   2),
-                                                       {0, '1'}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    keystrokes, stream_grouping,
+    testing::Values(grouping_case{"digits", "159", {'1', '5', '9'}},
+                    grouping_case{"f5_then_digit", "\x1b[15~3", {key_unnamed, '3'}},
+                    grouping_case{"f1_f3", "\x1b[11~\x1b[13~", {key_unnamed, key_unnamed}},
+                    grouping_case{"arrow", "\x1b[A7", {key_unnamed, '7'}},
+                    grouping_case{"modified_arrow", "\x1b[1;5C2", {key_unnamed, '2'}},
+                    grouping_case{"ss3_function_key", "\x1bOP4", {key_unnamed, '4'}},
+                    grouping_case{"ss3_with_parameters", "\x1bO1;5P6", {key_unnamed, '6'}},
+                    grouping_case{"alt_f5", "\x1b\x1b[15~3", {key_unnamed, '3'}},
+                    grouping_case{"alt_ss3_key", "\x1b\x1bO1;5P2", {key_unnamed, '2'}},
+                    grouping_case{"alt_escape_then_digit",
+                                  "\x1b\x1b"
+                                  "4",
+                                  {key_unnamed, '4'}},
+                    grouping_case{"alt_two_byte_character",
+                                  "\x1b\xc5\xa1"
+                                  "9",
+                                  {key_unnamed, '9'}},
+                    grouping_case{"csi_with_intermediate", "\x1b[ q1", {key_unnamed, '1'}},
+                    grouping_case{"alt_digit",
+                                  "\x1b"
+                                  "52",
+                                  {key_unnamed, '2'}},
+                    grouping_case{"lone_escape_at_end", "1\x1b", {'1', 0x1b}},
+                    grouping_case{"cut_sequence", "\x1b[1\n5", {key_unnamed, '\n', '5'}},
+                    grouping_case{"two_byte_character",
+                                  "\xc5\xa1"
+                                  "6",
+                                  {key_unnamed, '6'}},
+                    grouping_case{"four_byte_character",
+                                  "\xf0\x9f\x98\x80"
+                                  "8",
+                                  {key_unnamed, '8'}},
+                    grouping_case{"broken_character",
+                                  "\xe2"
+                                  "8",
+                                  {key_unnamed, '8'}},
+                    grouping_case{"stray_byte",
+                                  "\x80\xff"
+                                  "1",
+                                  {0x80, 0xff, '1'}},
+                    grouping_case{"nul_byte",
+                                  std::string("\0"
+                                              "1",
+                                              2),
+                                  {0, '1'}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A terminal hands over what was typed so far; the rest of a key may not come.
 struct timed_source {
@@ -142,7 +148,8 @@ TEST(line_words, a_name_line_leaves_what_follows_it_to_the_keys) {
 
 TEST(line_words, a_byte_held_past_a_key_starts_the_name_line) {
   // The cut character leaves "a" held; it is the name's first letter.
-  mixed_read read{{"\xe2" "ana\n"}};
+  mixed_read read{{"\xe2"
+                   "ana\n"}};
   EXPECT_EQ(read.key(), key_unnamed);
   EXPECT_EQ(read.name(), "ana");
 }

@@ -57,7 +57,7 @@ std::string top_row(const std::string& screen) {
 }
 
 TEST_F(series, three_closes_and_other_keys_redraw_the_title) {
-  EXPECT_EQ(play("7\x1b[11~a3"), closed_from_menu);
+  EXPECT_EQ(play("7\x1b[11~a3"), exit_closed);
   ASSERT_EQ(shown().size(), 4u);
   for (const std::string& screen : shown()) {
     EXPECT_TRUE(is_title(screen));
@@ -65,9 +65,9 @@ TEST_F(series, three_closes_and_other_keys_redraw_the_title) {
 }
 
 TEST_F(series, end_of_keys_ends_the_run_at_once) {
-  EXPECT_EQ(play(""), input_ended);
+  EXPECT_EQ(play(""), exit_input_ended);
   EXPECT_EQ(shown().size(), 1u);
-  EXPECT_EQ(play("2ana marko\n5"), input_ended);
+  EXPECT_EQ(play("2ana marko\n5"), exit_input_ended);
   EXPECT_THAT(output(), EndsWith(" Marko        na potezu!\n"));
 }
 
@@ -258,7 +258,7 @@ TEST_F(series, a_draw_against_the_computer_ends_with_the_fifth_mark) {
     const int status = play("1ana\n516728"
                             "2"
                             "3");
-    EXPECT_EQ(status, closed_from_menu);
+    EXPECT_EQ(status, exit_closed);
     const std::vector<std::string> all = shown();
     ASSERT_GE(all.size(), 2u);
     EXPECT_THAT(all[all.size() - 2], HasSubstr("\n\n Nerijeseno!\n\n"));
@@ -315,7 +315,7 @@ TEST_F(series, only_digit_keystrokes_mark_cells_whatever_comes_between) {
     forget_output();
     set_script(script);
     player_names round_names;
-    EXPECT_EQ(run_title_menu(round_names), input_ended);
+    EXPECT_EQ(run_title_menu(round_names), exit_input_ended);
     const std::vector<std::string> all = shown();
     ASSERT_FALSE(all.empty());
     ASSERT_EQ(board_of(all.back()), board) << "round " << round;

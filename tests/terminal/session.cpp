@@ -66,8 +66,13 @@ void close_the_rest() {
   }
 }
 
-[[noreturn]] void exec_game() {
-  execl(TICTACTOE_PATH, "tictactoe", static_cast<char*>(nullptr));
+[[noreturn]] void exec_game(const std::vector<std::string>& arguments = {}) {
+  std::vector<char*> argv{const_cast<char*>("tictactoe")};
+  for (const std::string& argument : arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
+  execv(TICTACTOE_PATH, argv.data());
   _exit(127);
 }
 
@@ -357,7 +362,7 @@ piped_run run_piped(const std::string& input, piped_options options) {
       set_nonblocking(STDIN_FILENO);
     }
     close_the_rest();
-    exec_game();
+    exec_game(options.arguments);
   }
   close(in[0]);
   close(out[1]);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 #include <termios.h>
@@ -69,6 +70,7 @@ bool same_mode(const termios& left, const termios& right);
 bool wait_for_mode(const terminal_session& session, bool (*test)(const termios&));
 
 struct piped_options {
+  std::vector<std::string> arguments{};
   bool nonblocking_input = false;
   bool input_late = false; // the input is written only after a pause
   output_to output = output_to::pipe;

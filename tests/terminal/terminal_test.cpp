@@ -45,7 +45,9 @@ std::size_t count_of(const std::string& text, const std::string& piece) {
 }
 
 bool exited_with(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
-bool killed_by(int status, int signal_number) { return WIFSIGNALED(status) && WTERMSIG(status) == signal_number; }
+bool killed_by(int status, int signal_number) {
+  return WIFSIGNALED(status) && WTERMSIG(status) == signal_number;
+}
 
 class on_terminal : public testing::Test {
 protected:
@@ -142,12 +144,12 @@ TEST_P(keystrokes_that_name_nothing, redraw_the_play_screen_once) {
 }
 
 INSTANTIATE_TEST_SUITE_P(keys, keystrokes_that_name_nothing,
-                         testing::Values("\x1b[15~",       // F5
-                                         "\x1b[A",         // an arrow
-                                         "\x1b\x1b[15~",   // Alt+F5 as an ESC prefix
-                                         "\x1bO1;5P",      // Ctrl+F1 in the SS3 form
-                                         "\x1b\x1bOP",     // Alt+F1
-                                         "\x1b"            // Alt+5
+                         testing::Values("\x1b[15~",     // F5
+                                         "\x1b[A",       // an arrow
+                                         "\x1b\x1b[15~", // Alt+F5 as an ESC prefix
+                                         "\x1bO1;5P",    // Ctrl+F1 in the SS3 form
+                                         "\x1b\x1bOP",   // Alt+F1
+                                         "\x1b"          // Alt+5
                                          "5",
                                          "\xc5\xa1",       // a two-byte character
                                          "\x1b\xc5\xa1")); // Alt with it
@@ -244,7 +246,8 @@ TEST_F(on_terminal, a_stop_at_a_name_prompt_goes_on_with_the_name) {
   stop_and_continue();
   ASSERT_TRUE(wait_for_mode(session, names_echoed));
   // Typed with a mistake rubbed out: the terminal's line editing is on.
-  type(session, "anx\x7f" "a\r");
+  type(session, "anx\x7f"
+                "a\r");
   ASSERT_TRUE(wait_for(session, "anx\b \ba\r\n"));
   ASSERT_TRUE(wait_for(session, ana_to_move));
   type(session, "\x03");
@@ -393,7 +396,8 @@ TEST_F(on_terminal, a_series_prints_what_the_same_series_prints_through_a_pipe) 
   shown.erase(echo, 10);
   // The terminal's run is the piped one on the alternate screen.
   std::string expected = piped.output;
-  for (std::size_t at = expected.find(piped_clear); at != std::string::npos; at = expected.find(piped_clear, at)) {
+  for (std::size_t at = expected.find(piped_clear); at != std::string::npos;
+       at = expected.find(piped_clear, at)) {
     expected.replace(at, std::string(piped_clear).size(), clear);
   }
   EXPECT_EQ(shown, enter_alternate + expected + leave_alternate);
@@ -427,7 +431,8 @@ TEST(piped, end_of_input_ends_the_run_with_status_one) {
 }
 
 TEST(piped, escape_prefixed_keys_name_no_cell) {
-  const piped_run run = run_piped("2ana marko\n\x1b\x1b[15~\x1bO1;5P\x1b\x1bOP" "5");
+  const piped_run run = run_piped("2ana marko\n\x1b\x1b[15~\x1bO1;5P\x1b\x1bOP"
+                                  "5");
   EXPECT_TRUE(exited_with(run.status, 1));
   EXPECT_EQ(count_of(run.output, " Ana          na potezu!\n"), 4u);
   EXPECT_THAT(run.output, EndsWith("\n        |   X   |                       4   |   5   |   6\n"
@@ -456,13 +461,42 @@ class write_errors : public testing::TestWithParam<write_error_case> {};
 TEST_P(write_errors, end_the_run_with_status_two_and_one_line_saying_why) {
   const piped_run run = run_piped("3", {.output = GetParam().output});
   EXPECT_TRUE(exited_with(run.status, 2));
-  EXPECT_EQ(run.errors, std::string("tictactoe: cannot write to standard output: ") + GetParam().reason + "\n");
+  EXPECT_EQ(run.errors,
+            std::string("tictactoe: cannot write to standard output: ") + GetParam().reason + "\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(outputs, write_errors,
-                         testing::Values(write_error_case{"full_device", output_to::full_device,
-                                                          "No space left on device"},
-                                         write_error_case{"closed", output_to::closed, "Bad file descriptor"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    outputs, write_errors,
+    testing::Values(write_error_case{"full_device", output_to::full_device, "No space left on device"},
+                    write_error_case{"closed", output_to::closed, "Bad file descriptor"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct command_line_case {
+  std::vector<std::string> arguments;
+  int status;
+  const char* output_start; // what standard output starts with
+  const char* error;        // all of standard error
+};
+
+class command_lines : public testing::TestWithParam<command_line_case> {};
+
+TEST_P(command_lines, answer_without_starting_the_game) {
+  const piped_run run = run_piped("3", {.arguments = GetParam().arguments});
+  EXPECT_TRUE(exited_with(run.status, GetParam().status));
+  EXPECT_THAT(run.output, StartsWith(GetParam().output_start));
+  EXPECT_EQ(run.output.empty(), std::string(GetParam().output_start).empty());
+  EXPECT_THAT(run.output, Not(HasSubstr("\x1b")));
+  EXPECT_EQ(run.errors, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    arguments, command_lines,
+    testing::Values(
+        command_line_case{{"--help"}, 0, "Usage: tictactoe [--help | --version]\n", ""},
+        command_line_case{{"-h"}, 0, "Usage: tictactoe [--help | --version]\n", ""},
+        command_line_case{{"--version"}, 0, "tictactoe " TICTACTOE_VERSION "\n", ""},
+        command_line_case{{"-x"}, 2, "", "tictactoe: unknown option '-x' (try 'tictactoe --help')\n"},
+        command_line_case{
+            {"game"}, 2, "", "tictactoe: unexpected argument 'game' (try 'tictactoe --help')\n"}));
 
 } // namespace

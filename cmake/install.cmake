@@ -1,0 +1,61 @@
+# Install rules and packages: a Debian package on Linux, a ZIP file for
+# Windows.
+set(TICTACTOE_MAINTAINER "The tictactoe authors <maintainers@tictactoe-game.org>")
+
+if(WIN32)
+  install(TARGETS tictactoe RUNTIME DESTINATION .)
+  install(FILES README.md LICENSE DESTINATION .)
+  set(CPACK_GENERATOR ZIP)
+else()
+  install(TARGETS tictactoe RUNTIME DESTINATION ${TICTACTOE_INSTALL_BINDIR})
+
+  # The manual page carries the project's version. Manual pages and the
+  # changelog go in compressed where gzip is at hand, as Debian wants them.
+  set(doc_dir ${CMAKE_CURRENT_BINARY_DIR}/doc)
+  configure_file(doc/tictactoe.6.in ${doc_dir}/tictactoe.6 @ONLY)
+  configure_file(packaging/changelog.in ${doc_dir}/changelog @ONLY)
+  find_program(TICTACTOE_GZIP gzip)
+  if(TICTACTOE_GZIP)
+    set(compressed_dir ${CMAKE_CURRENT_BINARY_DIR}/compressed)
+    set(compressed)
+    foreach(file tictactoe.6 changelog)
+      add_custom_command(
+        OUTPUT ${compressed_dir}/${file}.gz
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${compressed_dir}
+        COMMAND ${CMAKE_COMMAND} -E copy ${doc_dir}/${file} ${compressed_dir}/${file}
+        COMMAND ${TICTACTOE_GZIP} -9nf ${compressed_dir}/${file}
+        DEPENDS ${doc_dir}/${file}
+        VERBATIM)
+      list(APPEND compressed ${compressed_dir}/${file}.gz)
+    endforeach()
+    add_custom_target(compressed_docs ALL DEPENDS ${compressed})
+    set(manual_page ${compressed_dir}/tictactoe.6.gz)
+    set(changelog ${compressed_dir}/changelog.gz)
+  else()
+    set(manual_page ${doc_dir}/tictactoe.6)
+    set(changelog ${doc_dir}/changelog)
+  endif()
+  install(FILES ${manual_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+  install(FILES ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+endif()
+
+set(CPACK_PACKAGE_NAME tictactoe)
+set(CPACK_PACKAGE_VENDOR "the tictactoe authors")
+set(CPACK_PACKAGE_CONTACT "${TICTACTOE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "noughts and crosses for the text console")
+set(CPACK_PACKAGE_DESCRIPTION
+    "A game of noughts and crosses on a 3x3 board, played with the digit keys\n"
+    "laid out like the board. One person plays against the computer, or two\n"
+    "people share one keyboard, in a series of games with the score kept.\n"
+    "The texts are in Serbo-Croatian without diacritics.")
+string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+include(CPack)
