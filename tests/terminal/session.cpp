@@ -96,6 +96,14 @@ void redirect_output(output_to output, int terminal, int pipe_end) {
   case output_to::closed:
     close(STDOUT_FILENO);
     break;
+  case output_to::broken_pipe: {
+    std::array<int, 2> ends{};
+    if (pipe(ends.data()) == 0) {
+      close(ends[0]);
+      dup2(ends[1], STDOUT_FILENO);
+    }
+    break;
+  }
   }
 }
 
@@ -354,7 +362,7 @@ piped_run run_piped(const std::string& input, piped_options options) {
   }
   const pid_t game = fork();
   if (game == 0) {
-    signal(SIGPIPE, SIG_DFL);
+    signal(SIGPIPE, options.ignore_broken_pipe ? SIG_IGN : SIG_DFL);
     dup2(in[0], STDIN_FILENO);
     redirect_output(options.output, -1, out[1]);
     dup2(err[1], STDERR_FILENO);

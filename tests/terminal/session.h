@@ -7,7 +7,8 @@
 #include <termios.h>
 
 // Where the game's standard output goes.
-enum class output_to { terminal, pipe, full_device, closed };
+// A broken pipe is one whose reader has gone.
+enum class output_to { terminal, pipe, full_device, closed, broken_pipe };
 
 struct start_options {
   bool ignore_hangup = false;
@@ -71,6 +72,7 @@ bool wait_for_mode(const terminal_session& session, bool (*test)(const termios&)
 
 struct piped_options {
   std::vector<std::string> arguments{};
+  bool ignore_broken_pipe = false;
   bool nonblocking_input = false;
   bool input_late = false; // the input is written only after a pause
   output_to output = output_to::pipe;

@@ -459,7 +459,7 @@ struct write_error_case {
 class write_errors : public testing::TestWithParam<write_error_case> {};
 
 TEST_P(write_errors, end_the_run_with_status_two_and_one_line_saying_why) {
-  const piped_run run = run_piped("3", {.output = GetParam().output});
+  const piped_run run = run_piped("3", {.ignore_broken_pipe = true, .output = GetParam().output});
   EXPECT_TRUE(exited_with(run.status, 2));
   EXPECT_EQ(run.errors,
             std::string("tictactoe: cannot write to standard output: ") + GetParam().reason + "\n");
@@ -468,8 +468,15 @@ TEST_P(write_errors, end_the_run_with_status_two_and_one_line_saying_why) {
 INSTANTIATE_TEST_SUITE_P(
     outputs, write_errors,
     testing::Values(write_error_case{"full_device", output_to::full_device, "No space left on device"},
-                    write_error_case{"closed", output_to::closed, "Bad file descriptor"}),
+                    write_error_case{"closed", output_to::closed, "Bad file descriptor"},
+                    write_error_case{"broken_pipe", output_to::broken_pipe, "Broken pipe"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(piped, a_broken_pipe_still_ends_the_run_by_its_signal) {
+  const piped_run run = run_piped("3", {.output = output_to::broken_pipe});
+  EXPECT_TRUE(killed_by(run.status, SIGPIPE));
+  EXPECT_EQ(run.errors, "");
+}
 
 struct command_line_case {
   std::vector<std::string> arguments;
