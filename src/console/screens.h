@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // Every screen and text the player sees; each line goes out with a flush,
 // so all of it is on the console before the next key is read.
@@ -18,11 +19,11 @@ inline constexpr const char* second_player_prompt = "2. Igrac: ";
 int ask_name(const char* prompt, std::string& name);
 
 void show_play_screen(const std::string& board, int x_wins, int o_wins);
-void show_turn_prompt(const std::string& name, int name_length);
+void show_turn_prompt(std::string_view name, int name_length);
 void show_final_screen(const std::string& board, int x_wins, int o_wins);
 
 // How a side is announced when it wins.
-std::string winner_text(const std::string& name);
+std::string winner_text(std::string_view name);
 inline constexpr const char* computer_name = "C++";
 
 void show_outcome(int outcome, const std::string& x_text, const std::string& o_text);

@@ -1,8 +1,10 @@
 #include "game_loop.h"
 
-#include "../console/console.h"
-#include "../console/screens.h"
-#include "../rules/board.h"
+#include "console/console.h"
+#include "console/screens.h"
+#include "rules/board.h"
+
+#include <optional>
 
 bool human_move(const player& mover, char mark, std::string& board, int& turn) {
   show_turn_prompt(mover.name, mover.name_length);
@@ -18,14 +20,14 @@ namespace {
 
 // One game from the empty board to a win or a full board; gives the outcome,
 // or nothing when key input ended.
-bool play_game(series_state& series, side_to_move move, int& outcome) {
+std::optional<int> play_game(series_state& series, side_to_move move) {
   std::string board{empty_board};
   int turn = 0;
-  outcome = no_winner;
+  int outcome = no_winner;
   while (turn < cell_count) {
     show_play_screen(board, series.score.x_wins, series.score.o_wins);
     if (!move(series, board, turn)) {
-      return false;
+      return std::nullopt;
     }
     outcome = end_of_pass_outcome(board);
     if (outcome == x_won) {
@@ -39,19 +41,20 @@ bool play_game(series_state& series, side_to_move move, int& outcome) {
   }
   show_final_screen(board, series.score.x_wins, series.score.o_wins);
   ++series.games_played;
-  return true;
+  return outcome;
 }
 
 } // namespace
 
-bool play_series(series_state& series, side_to_move move, const std::string& x_text,
-                 const std::string& o_text) {
+bool play_series(series_state& series, side_to_move move) {
+  const std::string x_text = winner_text(series.x_player.name);
+  const std::string o_text = winner_text(series.o_player.name);
   for (;;) {
-    int outcome = no_winner;
-    if (!play_game(series, move, outcome)) {
+    const std::optional<int> outcome = play_game(series, move);
+    if (!outcome) {
       return false;
     }
-    show_outcome(outcome, x_text, o_text);
+    show_outcome(*outcome, x_text, o_text);
     const int answer = ask_play_again();
     if (answer != '1') {
       return answer == '2';

@@ -1,15 +1,18 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 struct series_score {
   int x_wins = 0;
   int o_wins = 0;
 };
 
+// A side of the game: the name it is asked and announced by, and the
+// length taken when the name was read, which aligns the turn prompt.
 struct player {
-  const std::string& name;
-  int name_length;
+  std::string_view name;
+  int name_length = 0;
 };
 
 struct series_state {
@@ -27,5 +30,4 @@ bool human_move(const player& mover, char mark, std::string& board, int& turn);
 
 // Games one after another, each ending with the result and the play-again
 // question; true on "2", false when key input ended.
-bool play_series(series_state& series, side_to_move move, const std::string& x_text,
-                 const std::string& o_text);
+bool play_series(series_state& series, side_to_move move);

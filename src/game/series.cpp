@@ -1,10 +1,10 @@
 #include "series.h"
 
-#include "../console/console.h"
-#include "../console/screens.h"
-#include "../rules/board.h"
-#include "../rules/computer_move.h"
-#include "game_loop.h"
+#include "console/console.h"
+#include "console/screens.h"
+#include "game/game_loop.h"
+#include "rules/board.h"
+#include "rules/computer_move.h"
 
 void capitalise_first(std::string& name) {
   if (name.empty()) {
@@ -44,17 +44,23 @@ bool run_two_player_series(player_names& names) {
   const int second_length = ask_name(second_player_prompt, names.second);
   capitalise_first(names.first);
   capitalise_first(names.second);
-  series_state series{{names.first, first_length}, {names.second, second_length}, {}, 0};
-  return play_series(series, two_player_move, winner_text(names.first), winner_text(names.second));
+  series_state series{.x_player = {.name = names.first, .name_length = first_length},
+                      .o_player = {.name = names.second, .name_length = second_length},
+                      .score = {},
+                      .games_played = 0};
+  return play_series(series, two_player_move);
 }
 
 bool run_computer_series(player_names& names) {
   clear_screen();
   const int length = ask_name(single_player_prompt, names.first);
   capitalise_first(names.first);
-  const std::string computer = computer_name;
-  series_state series{{names.first, length}, {computer, static_cast<int>(computer.size())}, {}, 0};
-  return play_series(series, computer_series_move, winner_text(names.first), winner_text(computer));
+  // The computer is never prompted; its name is only announced.
+  series_state series{.x_player = {.name = names.first, .name_length = length},
+                      .o_player = {.name = computer_name, .name_length = 0},
+                      .score = {},
+                      .games_played = 0};
+  return play_series(series, computer_series_move);
 }
 
 int run_title_menu(player_names& names) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -12,10 +13,28 @@ inline constexpr int cell_count = 9;
 inline constexpr std::string_view empty_board = "         ";
 static_assert(empty_board.size() == cell_count);
 
+// The eight lines, in the order the win test visits them: columns, rows,
+// diagonals.
+using line = std::array<int, 3>;
+inline constexpr std::array<line, 8> winning_lines{{
+    {0, 3, 6},
+    {1, 4, 7},
+    {2, 5, 8},
+    {0, 1, 2},
+    {3, 4, 5},
+    {6, 7, 8},
+    {0, 4, 8},
+    {2, 4, 6},
+}};
+
 // Result of one game; no_winner also means a draw once the board is full.
 inline constexpr int no_winner = 0;
 inline constexpr int x_won = 1;
 inline constexpr int o_won = 2;
+
+// The one way into a cell of the board; `index` is 0 to 8.
+inline char cell_at(const std::string& board, int index) { return board[static_cast<std::size_t>(index)]; }
+inline char& cell_at(std::string& board, int index) { return board[static_cast<std::size_t>(index)]; }
 
 // True only for the keys "1" to "9"; no other key may index a cell.
 bool names_cell(int key);

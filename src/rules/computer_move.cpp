@@ -15,8 +15,8 @@ struct line_completion {
   int target;
 };
 
-// Each line with its three pairings; when several entries apply, the
-// earliest decides.
+// Each line with its three pairings, in the order of winning_lines; when
+// several entries apply, the earliest decides.
 constexpr std::array<line_completion, 24> line_completion_order{{
     {0, 3, 6}, {0, 6, 3}, {3, 6, 0}, // left column
     {1, 4, 7}, {1, 7, 4}, {4, 7, 1}, // middle column
@@ -28,67 +28,119 @@ constexpr std::array<line_completion, 24> line_completion_order{{
     {2, 4, 6}, {2, 6, 4}, {4, 6, 2}, // diagonal from the top right
 }};
 
+// Entries 3k to 3k+2 are the three pairings of winning line k: each names
+// that line's three cells, every one once.
+constexpr bool completes_its_line(const line_completion& entry, const line& cells) {
+  const auto in_line = [&](int cell) { return std::ranges::find(cells, cell) != cells.end(); };
+  return in_line(entry.first) && in_line(entry.second) && in_line(entry.target) &&
+         entry.first != entry.second && entry.first != entry.target && entry.second != entry.target;
+}
+constexpr bool pairs_every_line_in_order() {
+  for (std::size_t entry = 0; entry < line_completion_order.size(); ++entry) {
+    if (!completes_its_line(line_completion_order[entry], winning_lines[entry / 3])) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(line_completion_order.size() == 3 * winning_lines.size());
+static_assert(pairs_every_line_in_order());
+
 constexpr int centre = 4;
 
-char at(const std::string& board, int cell) { return board[static_cast<std::size_t>(cell)]; }
-
 // The target of the first entry whose pair holds `mark` and whose target is empty.
-int completing_cell(const std::string& board, char mark) {
+std::optional<int> completing_cell(const std::string& board, char mark) {
   const auto* entry = std::ranges::find_if(line_completion_order, [&](const line_completion& candidate) {
-    return at(board, candidate.first) == mark && at(board, candidate.second) == mark &&
-           at(board, candidate.target) == empty_mark;
+    return cell_at(board, candidate.first) == mark && cell_at(board, candidate.second) == mark &&
+           cell_at(board, candidate.target) == empty_mark;
   });
-  return entry == line_completion_order.end() ? random_cell_only : entry->target;
+  if (entry == line_completion_order.end()) {
+    return std::nullopt;
+  }
+  return entry->target;
 }
 
-int first_empty(const std::string& board, std::initializer_list<int> cells) {
+std::optional<int> first_empty(const std::string& board, std::initializer_list<int> cells) {
   const auto* cell =
-      std::ranges::find_if(cells, [&](int candidate) { return at(board, candidate) == empty_mark; });
-  return cell == cells.end() ? random_cell_only : *cell;
+      std::ranges::find_if(cells, [&](int candidate) { return cell_at(board, candidate) == empty_mark; });
+  if (cell == cells.end()) {
+    return std::nullopt;
+  }
+  return *cell;
 }
 
 bool any_holds(const std::string& board, std::initializer_list<int> cells, char mark) {
-  return std::ranges::any_of(cells, [&](int cell) { return at(board, cell) == mark; });
+  return std::ranges::any_of(cells, [&](int cell) { return cell_at(board, cell) == mark; });
 }
+
+std::optional<int> win(const std::string& board) { return completing_cell(board, o_mark); }
+
+std::optional<int> block(const std::string& board) { return completing_cell(board, x_mark); }
+
+std::optional<int> take_the_centre(const std::string& board) {
+  if (cell_at(board, centre) == empty_mark) {
+    return centre;
+  }
+  return std::nullopt;
+}
+
+// X in the centre: a free corner, the bottom right first.
+std::optional<int> corner_against_the_centre(const std::string& board) {
+  if (cell_at(board, centre) != x_mark) {
+    return std::nullopt;
+  }
+  return first_empty(board, {8, 0, 2, 6});
+}
+
+// O in the centre and X on an edge: a free corner, the top left first.
+std::optional<int> corner_after_an_edge(const std::string& board) {
+  if (cell_at(board, centre) != o_mark || !any_holds(board, {1, 3, 5, 7}, x_mark)) {
+    return std::nullopt;
+  }
+  return first_empty(board, {0, 2, 6, 8});
+}
+
+// X on two opposite corners: the top edge.
+std::optional<int> top_edge_against_opposite_corners(const std::string& board) {
+  const bool opposite_corners = (cell_at(board, 0) == x_mark && cell_at(board, 8) == x_mark) ||
+                                (cell_at(board, 2) == x_mark && cell_at(board, 6) == x_mark);
+  if (cell_at(board, 1) == empty_mark && opposite_corners) {
+    return 1;
+  }
+  return std::nullopt;
+}
+
+// The rules in the order they are tried; the first that gives a cell decides.
+constexpr std::array rules{win,
+                           block,
+                           take_the_centre,
+                           corner_against_the_centre,
+                           corner_after_an_edge,
+                           top_edge_against_opposite_corners};
 
 } // namespace
 
-int planned_cell(const std::string& board) {
-  if (int cell = completing_cell(board, o_mark); cell != random_cell_only) {
-    return cell;
-  }
-  if (int cell = completing_cell(board, x_mark); cell != random_cell_only) {
-    return cell;
-  }
-  if (at(board, centre) == empty_mark) {
-    return centre;
-  }
-  if (at(board, centre) == x_mark) {
-    if (int cell = first_empty(board, {8, 0, 2, 6}); cell != random_cell_only) {
+std::optional<int> planned_cell(const std::string& board) {
+  for (const auto rule : rules) {
+    // The first rule that gives a cell; a loop says it plainer than any_of.
+    // cppcheck-suppress useStlAlgorithm
+    if (const std::optional<int> cell = rule(board)) {
       return cell;
     }
   }
-  if (at(board, centre) == o_mark && any_holds(board, {1, 3, 5, 7}, x_mark)) {
-    if (int cell = first_empty(board, {0, 2, 6, 8}); cell != random_cell_only) {
-      return cell;
-    }
-  }
-  const bool opposite_corners = (at(board, 0) == x_mark && at(board, 8) == x_mark) ||
-                                (at(board, 2) == x_mark && at(board, 6) == x_mark);
-  if (at(board, 1) == empty_mark && opposite_corners) {
-    return 1;
-  }
-  return random_cell_only;
+  return std::nullopt;
 }
 
 void computer_move(std::string& board, int& turn) {
-  int cell = planned_cell(board);
-  if (cell == random_cell_only) {
+  int cell = 0;
+  if (const std::optional<int> planned = planned_cell(board)) {
+    cell = *planned;
+  } else {
     do {
       // The opponent's last resort is defined as rand() modulo 9.
       cell = std::rand() % cell_count; // NOLINT(cert-msc30-c,cert-msc50-cpp)
-    } while (at(board, cell) != empty_mark);
+    } while (cell_at(board, cell) != empty_mark);
   }
-  board[static_cast<std::size_t>(cell)] = o_mark;
+  cell_at(board, cell) = o_mark;
   ++turn;
 }

@@ -11,15 +11,6 @@ namespace {
 
 using screen_output = captured_output;
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 TEST_F(screen_output, title_is_the_banner_and_the_menu) {
   show_title_screen();
   const std::string shown = output();

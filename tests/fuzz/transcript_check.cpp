@@ -2,6 +2,8 @@
 
 #include "console/screens.h"
 #include "rules/board.h"
+#include "support/cout_capture.h"
+#include "support/screen_text.h"
 #include "support/scripted_console.h"
 
 #include <algorithm>
@@ -14,64 +16,16 @@ namespace {
 
 // What the program's own screen functions write, without the clear marker.
 template <typename Draw> std::string drawn(Draw draw) {
-  std::ostringstream text;
-  std::streambuf* saved = std::cout.rdbuf(text.rdbuf());
-  draw();
-  std::cout.rdbuf(saved);
-  std::string shown = text.str();
+  std::string shown;
+  {
+    const cout_capture capture;
+    draw();
+    shown = capture.text();
+  }
   if (!shown.empty() && shown.front() == scripted_clear) {
     shown.erase(0, 1);
   }
   return shown;
-}
-
-std::vector<std::string> split_screens(const std::string& output) {
-  std::vector<std::string> screens;
-  std::size_t at = output.find(scripted_clear);
-  while (at != std::string::npos) {
-    const std::size_t next = output.find(scripted_clear, at + 1);
-    screens.push_back(output.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1));
-    at = next;
-  }
-  return screens;
-}
-
-struct board_view {
-  std::string board;
-  int x_wins = 0;
-  int o_wins = 0;
-  std::string rest; // what follows the board
-};
-
-// Reads cells and score off a play or final screen; the caller checks the
-// reading by drawing it again.
-std::optional<board_view> read_board(const std::string& screen) {
-  std::vector<std::string> lines;
-  std::istringstream in(screen);
-  for (std::string line; std::getline(in, line);) {
-    lines.push_back(line);
-  }
-  if (lines.size() < 10) {
-    return std::nullopt;
-  }
-  board_view view;
-  for (std::size_t row : {2u, 5u, 8u}) {
-    for (std::size_t column : {4u, 12u, 20u}) {
-      if (column >= lines[row].size()) {
-        return std::nullopt;
-      }
-      view.board += lines[row][column];
-    }
-  }
-  if (std::ranges::any_of(view.board, [](char mark) { return mark != ' ' && mark != 'X' && mark != 'O'; })) {
-    return std::nullopt;
-  }
-  std::istringstream score(lines[2].size() > 21 ? lines[2].substr(21) : "");
-  char dash = 0;
-  if (!(score >> view.x_wins >> dash >> view.o_wins) || dash != '-') {
-    return std::nullopt;
-  }
-  return view;
 }
 
 int marks(const std::string& board) {
@@ -262,5 +216,5 @@ private:
 } // namespace
 
 std::string transcript_fault(const std::string& output, int status, bool input_exhausted) {
-  return checker().check(split_screens(output), status, input_exhausted);
+  return checker().check(split_at_clears(output), status, input_exhausted);
 }

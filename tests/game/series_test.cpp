@@ -2,6 +2,7 @@
 #include "game/series.h"
 #include "rules/board.h"
 #include "support/captured_output.h"
+#include "support/screen_text.h"
 #include "support/scripted_console.h"
 #include "support/worked_screens.h"
 
@@ -24,7 +25,7 @@ protected:
     return run_title_menu(names);
   }
 
-  std::vector<std::string> shown() const { return screens(scripted_clear); }
+  std::vector<std::string> shown() const { return screens(); }
 
   // The name in each turn prompt, in order.
   std::vector<std::string> prompted() const {
@@ -160,20 +161,41 @@ INSTANTIATE_TEST_SUITE_P(
                     ending_case{"o_wins", "142576", "0 - 1", " Maja, cestitamo \x02"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(series, a_new_series_starts_at_nil_nil) {
-  play("2ana maja\n14253"
-       "1"
-       "123587469"
-       "1"
-       "123587469"
-       "2"
-       "2ivo ena\n");
+struct new_series_case {
+  const char* name;
+  const char* script;
+  const char* name_prompt;
+};
+
+class new_series : public series, public testing::WithParamInterface<new_series_case> {};
+
+TEST_P(new_series, starts_at_nil_nil_with_the_names_read_anew) {
+  play(GetParam().script);
   const std::vector<std::string> all = shown();
-  EXPECT_EQ(all[all.size() - 2], "\n1. Igrac: 2. Igrac: ");
+  ASSERT_GE(all.size(), 3u);
   EXPECT_TRUE(is_title(all[all.size() - 3]));
+  EXPECT_EQ(all[all.size() - 2], GetParam().name_prompt);
   EXPECT_EQ(top_row(all.back()), "        |       |           0 - 0       1   |   2   |   3");
+  EXPECT_THAT(all.back(), EndsWith("\n Ivo          na potezu!\n"));
   EXPECT_EQ(names.first, "Ivo");
 }
+
+INSTANTIATE_TEST_SUITE_P(after_a_series, new_series,
+                         testing::Values(new_series_case{"of_two_players",
+                                                         "2ana maja\n14253"
+                                                         "1"
+                                                         "123587469"
+                                                         "1"
+                                                         "123587469"
+                                                         "2"
+                                                         "2ivo ena\n",
+                                                         "\n1. Igrac: 2. Igrac: "},
+                                         new_series_case{"against_the_computer",
+                                                         "1ana\n1879"
+                                                         "2"
+                                                         "1ivo\n",
+                                                         "\n Ime igraca: "}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct capital_case {
   std::string typed;
@@ -241,16 +263,6 @@ TEST_F(series, person_and_computer_wins_are_scored_across_the_series) {
   EXPECT_EQ(all[all.size() - 2], "\n1. Igrac: 2. Igrac: ");
 }
 
-TEST_F(series, a_new_series_against_the_computer_starts_at_nil_nil) {
-  play("1ana\n1879"
-       "2"
-       "1ivo\n");
-  const std::vector<std::string> all = shown();
-  EXPECT_EQ(all[all.size() - 2], "\n Ime igraca: ");
-  EXPECT_EQ(top_row(all.back()), "        |       |           0 - 0       1   |   2   |   3");
-  EXPECT_THAT(all.back(), EndsWith("\n Ivo          na potezu!\n"));
-}
-
 TEST_F(series, a_draw_against_the_computer_ends_with_the_fifth_mark) {
   // The computer's fourth answer is random; either way the fifth X fills the board.
   for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
@@ -264,22 +276,6 @@ TEST_F(series, a_draw_against_the_computer_ends_with_the_fifth_mark) {
     EXPECT_THAT(all[all.size() - 2], HasSubstr("\n\n Nerijeseno!\n\n"));
     EXPECT_EQ(std::count(all[all.size() - 2].begin(), all[all.size() - 2].end(), 'X'), 5);
   }
-}
-
-// The board as a play or final screen draws it.
-std::string board_of(const std::string& screen) {
-  std::vector<std::string> lines;
-  std::istringstream in(screen);
-  for (std::string line; std::getline(in, line);) {
-    lines.push_back(line);
-  }
-  std::string board;
-  for (std::size_t row : {2u, 5u, 8u}) {
-    for (std::size_t column : {4u, 12u, 20u}) {
-      board += column < lines.at(row).size() ? lines.at(row)[column] : ' ';
-    }
-  }
-  return board;
 }
 
 TEST_F(series, only_digit_keystrokes_mark_cells_whatever_comes_between) {
@@ -318,7 +314,9 @@ TEST_F(series, only_digit_keystrokes_mark_cells_whatever_comes_between) {
     EXPECT_EQ(run_title_menu(round_names), exit_input_ended);
     const std::vector<std::string> all = shown();
     ASSERT_FALSE(all.empty());
-    ASSERT_EQ(board_of(all.back()), board) << "round " << round;
+    const std::optional<board_view> last = read_board(all.back());
+    ASSERT_TRUE(last) << "round " << round;
+    ASSERT_EQ(last->board, board) << "round " << round;
   }
 }
 

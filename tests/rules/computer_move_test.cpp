@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -32,13 +33,13 @@ played_game play_against_rules(const std::string& keys) {
     if ((game.outcome = end_of_pass_outcome(board)) != no_winner || turn == cell_count) {
       break;
     }
-    const int cell = planned_cell(board);
-    if (cell == random_cell_only) {
+    const std::optional<int> cell = planned_cell(board);
+    if (!cell) {
       game.answers += '?';
       break;
     }
-    game.answers += static_cast<char>('1' + cell);
-    board[static_cast<std::size_t>(cell)] = o_mark;
+    game.answers += static_cast<char>('1' + *cell);
+    cell_at(board, *cell) = o_mark;
     ++turn;
     if ((game.outcome = end_of_pass_outcome(board)) != no_winner) {
       break;
@@ -77,13 +78,14 @@ INSTANTIATE_TEST_SUITE_P(games, worked_answers,
                              answer_case{"5167", "934?", no_winner},
                              // Winning comes before blocking the left column.
                              answer_case{"134", "528", o_won},
-                             // Entry 2 (target cell 3) comes before entry 24 (target cell 2).
+                             // The left column's pairing (target cell 3) comes before the
+                             // top-right diagonal's (target cell 2).
                              answer_case{"2896", "5174", o_won}));
 
 TEST(computer_move, takes_a_random_empty_cell_when_no_rule_applies) {
   // After 5 1 6 7 only cells 1 and 7 are free and no rule names either.
   const std::string open = "X OOXXX O";
-  ASSERT_EQ(planned_cell(open), random_cell_only);
+  ASSERT_EQ(planned_cell(open), std::nullopt);
   std::set<std::string> seen;
   for (unsigned seed = 1; seed <= 50; ++seed) {
     std::srand(seed);
@@ -110,7 +112,7 @@ struct tree_totals {
 
 void explore(std::string board, int turn, const std::string& keys, tree_totals& totals) {
   for (int cell = 0; cell < cell_count; ++cell) {
-    if (board[static_cast<std::size_t>(cell)] != empty_mark) {
+    if (cell_at(board, cell) != empty_mark) {
       continue;
     }
     std::string after_person = board;
@@ -131,24 +133,24 @@ void explore(std::string board, int turn, const std::string& keys, tree_totals& 
       }
       continue;
     }
-    const int planned = planned_cell(after_person);
+    const std::optional<int> planned = planned_cell(after_person);
     std::vector<int> answers;
-    if (planned != random_cell_only) {
-      answers.push_back(planned);
+    if (planned) {
+      answers.push_back(*planned);
     } else {
       for (int free = 0; free < cell_count; ++free) {
-        if (after_person[static_cast<std::size_t>(free)] == empty_mark) {
+        if (cell_at(after_person, free) == empty_mark) {
           answers.push_back(free);
         }
       }
     }
     for (int answer : answers) {
-      if (after_person[static_cast<std::size_t>(answer)] != empty_mark) {
+      if (cell_at(after_person, answer) != empty_mark) {
         totals.faults.push_back(person_keys + ": the computer wrote on an occupied cell");
         continue;
       }
       std::string after_computer = after_person;
-      after_computer[static_cast<std::size_t>(answer)] = o_mark;
+      cell_at(after_computer, answer) = o_mark;
       if (end_of_pass_outcome(after_computer) == o_won) {
         ++totals.games;
         ++totals.computer_wins;

@@ -71,12 +71,15 @@ protected:
   // What the screen shows now: the bytes from the last clear on.
   std::string last_screen() const { return session.output.substr(session.output.rfind(clear)); }
 
-  // Waits for the next screen with its prompt and gives it.
-  std::string next_screen(const std::string& ending) {
+  // Does `act`, then checks that the screen on show was drawn again exactly
+  // once, byte for byte.
+  template <typename Act> void expect_drawn_again_once(Act act) {
+    const std::string shown = last_screen();
     const std::size_t from = session.output.size();
-    EXPECT_TRUE(wait_for(session, ending));
-    const std::size_t start = session.output.rfind(clear);
-    return start == std::string::npos || start < from ? "" : session.output.substr(start);
+    act();
+    EXPECT_TRUE(wait_for(session, shown));
+    EXPECT_TRUE(stays_quiet(session));
+    EXPECT_EQ(session.output.substr(from), shown);
   }
 
   void expect_terminal_found() {
@@ -135,12 +138,7 @@ TEST_P(keystrokes_that_name_nothing, redraw_the_play_screen_once) {
   start();
   start_two_player_series("ana marko");
   ASSERT_TRUE(wait_for(session, ana_to_move));
-  const std::string before = last_screen();
-  const std::size_t from = session.output.size();
-  type(session, GetParam());
-  ASSERT_TRUE(wait_for(session, ana_to_move));
-  EXPECT_TRUE(stays_quiet(session));
-  EXPECT_EQ(session.output.substr(from), before);
+  expect_drawn_again_once([&] { type(session, GetParam()); });
 }
 
 INSTANTIATE_TEST_SUITE_P(keys, keystrokes_that_name_nothing,
@@ -158,14 +156,11 @@ TEST_F(on_terminal, an_escape_sequence_that_arrives_in_pieces_is_one_key) {
   start();
   start_two_player_series("ana marko");
   ASSERT_TRUE(wait_for(session, ana_to_move));
-  const std::string before = last_screen();
-  const std::size_t from = session.output.size();
-  type(session, "\x1b");
-  std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  type(session, "[15~");
-  ASSERT_TRUE(wait_for(session, ana_to_move));
-  EXPECT_TRUE(stays_quiet(session));
-  EXPECT_EQ(session.output.substr(from), before);
+  expect_drawn_again_once([&] {
+    type(session, "\x1b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    type(session, "[15~");
+  });
   // A lone Esc is a key of its own once nothing follows it.
   type(session, "\x1b");
   ASSERT_TRUE(wait_for(session, ana_to_move));
@@ -220,18 +215,17 @@ TEST_F(on_terminal, a_stop_from_outside_gets_key_mode_back_on_continue) {
   expect_exit_with_terminal_found(0);
 }
 
-TEST_F(on_terminal, a_resize_draws_the_screen_again_once) {
+TEST_F(on_terminal, a_resize_draws_the_screen_again_once_wherever_a_key_is_awaited) {
   start();
+  expect_drawn_again_once([&] { resize(session, 30, 90); });
   start_two_player_series("ana marko");
   ASSERT_TRUE(wait_for(session, ana_to_move));
   type(session, "5");
   ASSERT_TRUE(wait_for(session, marko_to_move));
-  const std::string shown = last_screen();
-  const std::size_t from = session.output.size();
-  resize(session, 30, 90);
-  ASSERT_TRUE(wait_for(session, marko_to_move));
-  EXPECT_TRUE(stays_quiet(session));
-  EXPECT_EQ(session.output.substr(from), shown);
+  expect_drawn_again_once([&] { resize(session, 35, 95); });
+  type(session, "1298");
+  ASSERT_TRUE(wait_for(session, "\r\n               2. Ne\r\n"));
+  expect_drawn_again_once([&] { resize(session, 40, 100); });
   type(session, "\x1c");
   expect_death_with_terminal_found(SIGQUIT);
 }
