@@ -157,11 +157,11 @@ std::streambuf* standard_output = nullptr;
 
 // ---- signals -------------------------------------------------------------
 
-void install(int signal_number, void (*handler)(int), int flags = SA_RESTART) {
+void install(int signal_number, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = flags;
+  action.sa_flags = SA_RESTART;
   (void)sigaction(signal_number, &action, nullptr);
 }
 
