@@ -29,6 +29,9 @@ else()
       list(APPEND compressed ${compressed_dir}/${file}.gz)
     endforeach()
     add_custom_target(compressed_docs ALL DEPENDS ${compressed})
+    # Built with the game, so that an install after building the game alone
+    # finds them.
+    add_dependencies(tictactoe compressed_docs)
     set(manual_page ${compressed_dir}/tictactoe.6.gz)
     set(changelog ${compressed_dir}/changelog.gz)
   else()
