@@ -61,10 +61,16 @@ protected:
   }
 
   // Starts a two-player series and types the names once the terminal echoes.
-  void start_two_player_series(const std::string& names) {
-    type(session, "2");
-    ASSERT_TRUE(wait_for(session, "\r\n1. Igrac: "));
+  // Chooses a series at the title and waits for its first name prompt, with
+  // the terminal echoing.
+  void choose_series(const char* key) {
+    type(session, key);
+    ASSERT_TRUE(wait_for(session, key == std::string("1") ? "\r\n Ime igraca: " : "\r\n1. Igrac: "));
     ASSERT_TRUE(wait_for_mode(session, names_echoed));
+  }
+
+  void start_two_player_series(const std::string& names) {
+    choose_series("2");
     type(session, names + "\r");
   }
 
@@ -234,9 +240,7 @@ TEST_F(on_terminal, a_stop_at_a_name_prompt_goes_on_with_the_name) {
   // Found without echo, the terminal shows whether the name read has its
   // own mode back.
   start({.found_without_echo = true});
-  type(session, "1");
-  ASSERT_TRUE(wait_for(session, "\r\n Ime igraca: "));
-  ASSERT_TRUE(wait_for_mode(session, names_echoed));
+  choose_series("1");
   stop_and_continue();
   ASSERT_TRUE(wait_for_mode(session, names_echoed));
   // Typed with a mistake rubbed out: the terminal's line editing is on.
@@ -250,9 +254,7 @@ TEST_F(on_terminal, a_stop_at_a_name_prompt_goes_on_with_the_name) {
 
 TEST_F(on_terminal, ctrl_d_at_a_name_ends_only_that_read) {
   start();
-  type(session, "2");
-  ASSERT_TRUE(wait_for(session, "\r\n1. Igrac: "));
-  ASSERT_TRUE(wait_for_mode(session, names_echoed));
+  choose_series("2");
   type(session, "\x04");
   ASSERT_TRUE(wait_for(session, "2. Igrac: "));
   ASSERT_TRUE(wait_for_mode(session, names_echoed));
@@ -274,8 +276,7 @@ class ending_signals : public on_terminal, public testing::WithParamInterface<en
 
 TEST_P(ending_signals, give_the_terminal_back_even_during_a_name_read) {
   start();
-  type(session, "2");
-  ASSERT_TRUE(wait_for_mode(session, names_echoed));
+  choose_series("2");
   if (GetParam().typed != nullptr) {
     type(session, GetParam().typed);
   } else {
@@ -346,8 +347,7 @@ class names_on_terminal : public on_terminal, public testing::WithParamInterface
 
 TEST_P(names_on_terminal, are_capitalised_and_padded_in_the_prompt) {
   start();
-  type(session, "1");
-  ASSERT_TRUE(wait_for_mode(session, names_echoed));
+  choose_series("1");
   type(session, std::string(GetParam().typed) + "\r");
   ASSERT_TRUE(wait_for(session, "\r\n\r\n" + std::string(GetParam().prompt) + "\r\n"));
   type(session, "\x03");
@@ -399,9 +399,7 @@ TEST_F(on_terminal, a_series_prints_what_the_same_series_prints_through_a_pipe) 
 
 TEST_F(on_terminal, series_against_the_computer_is_won_lost_and_left) {
   start();
-  type(session, "1");
-  ASSERT_TRUE(wait_for(session, "\r\n Ime igraca: "));
-  ASSERT_TRUE(wait_for_mode(session, names_echoed));
+  choose_series("1");
   type(session, "ana\r");
   ASSERT_TRUE(wait_for(session, ana_to_move));
   type(session, "1879");
