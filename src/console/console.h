@@ -16,6 +16,10 @@ inline constexpr int exit_closed = 0;      // "3" at the title screen
 inline constexpr int exit_input_ended = 1; // key input ended
 inline constexpr int exit_failed = 2;      // a write failed, or the command line was not understood
 
+// Starts the one line on standard error that says a write failed; the
+// system's reason follows.
+inline constexpr const char* write_failure = "tictactoe: cannot write to standard output: ";
+
 // Takes over the terminal for the whole run; console_close gives it back
 // as it was found. A write that fails ends the program with exit_failed.
 void console_open();

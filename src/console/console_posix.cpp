@@ -95,7 +95,7 @@ void give_terminal_back() {
 
 [[noreturn]] void fail_writing(int error) {
   give_terminal_back();
-  std::string message = "tictactoe: cannot write to standard output: ";
+  std::string message = write_failure;
   message += std::strerror(error);
   message += '\n';
   const ssize_t reported = write(STDERR_FILENO, message.data(), message.size());

@@ -14,7 +14,7 @@ namespace {
 // A report asked for on the command line; the terminal is never touched.
 int print(std::FILE* stream, const std::string& text, int status) {
   if (std::fputs(text.c_str(), stream) < 0 || std::fflush(stream) != 0) {
-    (void)std::fprintf(stderr, "tictactoe: cannot write to standard output: %s\n", std::strerror(errno));
+    (void)std::fprintf(stderr, "%s%s\n", write_failure, std::strerror(errno));
     return exit_failed;
   }
   return status;

@@ -464,6 +464,12 @@ INSTANTIATE_TEST_SUITE_P(
                     write_error_case{"broken_pipe", output_to::broken_pipe, "Broken pipe"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(piped, help_that_cannot_be_written_fails_too) {
+  const piped_run run = run_piped("", {.arguments = {"--help"}, .output = output_to::full_device});
+  EXPECT_TRUE(exited_with(run.status, 2));
+  EXPECT_EQ(run.errors, "tictactoe: cannot write to standard output: No space left on device\n");
+}
+
 TEST(piped, a_broken_pipe_still_ends_the_run_by_its_signal) {
   const piped_run run = run_piped("3", {.output = output_to::broken_pipe});
   EXPECT_TRUE(killed_by(run.status, SIGPIPE));
