@@ -134,24 +134,16 @@ template <typename NextByte> int read_grouped_key(NextByte next, input_state& st
 // it held; whether a later read waits again is up to the source.
 template <typename NextByte> void read_line_word(NextByte next, input_state& state, std::string& word) {
   using namespace stream_input_detail;
-  for (;;) {
-    if (state.line_rest >> word) {
-      return;
-    }
+  // A last line without its newline still counts.
+  bool input_goes_on = true;
+  while (!(state.line_rest >> word) && input_goes_on) {
     std::string line;
     int byte = take(next, state, byte_wait::name_line);
     for (; byte != key_input_ended && byte != '\n'; byte = next(byte_wait::name_line)) {
       line += static_cast<char>(byte);
     }
+    input_goes_on = byte != key_input_ended;
     state.line_rest.clear();
     state.line_rest.str(line);
-    if (byte == key_input_ended) {
-      // A last line without its newline still counts.
-      if (state.line_rest >> word) {
-        return;
-      }
-      state.line_rest.clear();
-      return;
-    }
   }
 }

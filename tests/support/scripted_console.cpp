@@ -27,9 +27,7 @@ void set_script(const std::string& bytes) {
   script = bytes;
   next = 0;
   exhausted = false;
-  input.held = no_byte;
-  input.line_rest.clear();
-  input.line_rest.str("");
+  input = input_state{};
 }
 
 bool script_exhausted() { return exhausted; }

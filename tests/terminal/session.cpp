@@ -156,16 +156,15 @@ void redirect_output(output_to output, int terminal, int pipe_end) {
 
 // True when something was read; false on a time-out or a closed terminal.
 bool read_some(terminal_session& session, int timeout_ms) {
-  const int from = session.master;
-  if (from < 0) {
+  if (session.master < 0) {
     return false;
   }
-  pollfd ready{from, POLLIN, 0};
+  pollfd ready{session.master, POLLIN, 0};
   if (poll(&ready, 1, timeout_ms) <= 0) {
     return false;
   }
   std::array<char, 4096> buffer{};
-  const ssize_t got = read(from, buffer.data(), buffer.size());
+  const ssize_t got = read(session.master, buffer.data(), buffer.size());
   if (got <= 0) {
     return false;
   }
