@@ -1,13 +1,16 @@
 // The console on a POSIX terminal, or on whatever standard input and output
-// are. On a terminal keys are read unechoed as they come, names with echo
-// and line editing; when both streams are the terminal the game takes the
-// alternate screen, as full-screen programs do, and draws its screen again
-// after a resize or a return from the background.
+// are. On a terminal keys are read unechoed as they come; when both streams
+// are the terminal the game takes the alternate screen, as full-screen
+// programs do, reads names key by key with its own echo and editing, and
+// draws its screen again after a resize or a return from the background.
+// What the screens write goes out in one write before each wait for input.
 #include "console.h"
+#include "line_editor.h"
 #include "stream_input.h"
 
 #include <array>
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -19,40 +22,70 @@
 #include <string_view>
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace {
 
-// How long the rest of an escape sequence may take to follow its ESC before
-// the ESC counts as a key of its own.
-constexpr int rest_of_key_wait_ms = 40;
+// How long the rest of a keystroke may take to follow its first byte before
+// what came counts as keys of its own. Esc means nothing to the game, so a
+// generous wait costs nothing and holds over a slow link.
+constexpr int rest_of_key_wait_ms = 100;
 
 constexpr std::string_view enter_alternate_screen = "\x1b[?1049h";
 constexpr std::string_view leave_alternate_screen = "\x1b[?1049l";
-// Home and erase; on the main screen the scrollback too. The alternate
-// screen has none, and erasing it there would take the shell's.
-constexpr std::string_view clear_main_screen = "\x1b[H\x1b[2J\x1b[3J";
-constexpr std::string_view clear_alternate_screen = "\x1b[H\x1b[2J";
+// Home and erase. Into a pipe or a file the bytes are as they always were,
+// scrollback erase included; a terminal's scrollback is the user's and stays.
+constexpr std::string_view clear_on_terminal = "\x1b[H\x1b[2J";
+constexpr std::string_view clear_elsewhere = "\x1b[H\x1b[2J\x1b[3J";
+// The byte the console of old draws as a smiling face, and the face itself
+// for a terminal that speaks UTF-8 and shows nothing for that byte.
+constexpr char smiling_face_byte = '\x02';
+constexpr std::string_view smiling_face_utf8 = "\xe2\x98\xbb";
 
 // ---- state ---------------------------------------------------------------
-// Written before the signal handlers are installed, read by them afterwards.
 
-bool on_terminal = false; // standard input is a terminal
-bool full_screen = false; // ... and standard output is the same kind
-termios found_mode{};
-termios key_mode{};
-termios line_mode{};
-volatile std::sig_atomic_t reading_line = 0;
-// A signal handler asks for the screen to be drawn again by writing here;
-// the key wait reads the other end.
-std::array<int, 2> redraw_pipe{-1, -1};
+// The terminal as found, and what the game does with it. The fields above
+// the line are set in console_open before any handler is installed and only
+// read afterwards; the flags below it are shared with the handlers.
+struct terminal_state {
+  bool keys_from_terminal = false; // standard input is a terminal
+  bool output_to_terminal = false; // standard output is one
+  bool full_screen = false;        // both: alternate screen, redraws, names edited here
+  bool face_in_utf8 = false;
+  termios found_mode{};
+  termios key_mode{};
+  termios line_mode{}; // names while the screens go elsewhere: the terminal echoes them
+  line_editing_keys editing{};
+  // A handler asks the key wait to draw again by writing here: 'r' after a
+  // resize, 'c' after a stop or a continue, when the terminal must be taken
+  // back first.
+  std::array<int, 2> redraw_pipe{-1, -1};
+  // ----
+  volatile std::sig_atomic_t owned = 0;        // the game's mode (and screen) are on the terminal
+  volatile std::sig_atomic_t reading_line = 0; // the terminal's line mode is on
+  volatile std::sig_atomic_t stopping = 0;     // the stop handler is running
+  volatile std::sig_atomic_t gone = 0;         // the terminal hung up
+};
+terminal_state terminal;
 
-// What was read but not yet used, by keys and names alike.
-input_state& pending_input() {
-  static input_state state;
-  return state;
+// What was read but not yet used: the block reader's buffer for a pipe or
+// a file, the bytes and words that keys and names share, and the name line
+// being typed on the terminal.
+struct input_source {
+  std::array<unsigned char, 4096> block{};
+  std::size_t next = 0;
+  std::size_t filled = 0;
+  bool ended = false;
+  input_state pending;
+  std::string typed;
+};
+
+input_source& input() {
+  static input_source source;
+  return source;
 }
 
 // ---- writing -------------------------------------------------------------
@@ -78,19 +111,30 @@ bool write_all(std::string_view bytes) {
   return true;
 }
 
+bool in_foreground() { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
+
 // A terminal that has hung up takes no mode, and nothing is left to do then.
-void apply(const termios& mode) { (void)tcsetattr(STDIN_FILENO, TCSANOW, &mode); }
+bool apply(const termios& mode) { return tcsetattr(STDIN_FILENO, TCSANOW, &mode) == 0; }
 
-void apply_current_mode() { apply(reading_line != 0 ? line_mode : key_mode); }
+const termios& current_mode() { return terminal.reading_line != 0 ? terminal.line_mode : terminal.key_mode; }
 
-// The screen and the mode as they were found. Safe in a signal handler.
+// The screen and the mode as they were found. Safe in a signal handler. A
+// game in the background gave them back when it stopped and must not touch
+// them: the kernel would stop it again for that.
 void give_terminal_back() {
-  if (full_screen) {
+  if (terminal.owned == 0) {
+    return;
+  }
+  terminal.owned = 0;
+  if (terminal.gone != 0 || !in_foreground()) {
+    return;
+  }
+  if (terminal.full_screen) {
     (void)write_all(leave_alternate_screen);
   }
-  if (on_terminal) {
-    apply(found_mode);
-  }
+  // Keys typed for the game are not the shell's next command.
+  (void)tcflush(STDIN_FILENO, TCIFLUSH);
+  (void)apply(terminal.found_mode);
 }
 
 [[noreturn]] void fail_writing(int error) {
@@ -103,21 +147,52 @@ void give_terminal_back() {
   _exit(exit_failed);
 }
 
-// Standard output with every failure seen: the game cannot go on unseen.
-// While the game has the full screen it also keeps what was written since
-// the last clear, to draw it again.
-class checked_output : public std::streambuf {
+// A terminal that hung up is the end of the game's input, not a failure:
+// nobody is left to read the screens or a complaint.
+void output_failed(int error) {
+  if (terminal.output_to_terminal && error == EIO) {
+    terminal.gone = 1;
+    return;
+  }
+  fail_writing(error);
+}
+
+// Standard output, held until the game waits for input and then written at
+// once: one write a screen. While the game has the full screen it also
+// keeps what is on it, to draw it again.
+class frame_output : public std::streambuf {
 public:
   void start_screen() { shown_.clear(); }
-  void add_to_screen(std::string_view text) {
-    if (full_screen) {
+
+  // Shown now but not part of the screen's own text: the typing of a name.
+  void echo(std::string_view text) { pending_ += text; }
+  void keep_on_screen(std::string_view text) {
+    if (terminal.full_screen) {
       shown_ += text;
     }
   }
-  void draw_again() {
-    (void)sync();
-    if (!write_all(shown_)) {
-      fail_writing(errno);
+
+  void send() {
+    if (pending_.empty()) {
+      return;
+    }
+    if (terminal.gone == 0 && !write_all(pending_)) {
+      output_failed(errno);
+    }
+    pending_.clear();
+  }
+
+  // The screen as it stands, with the name being typed; after a stop the
+  // alternate screen is taken again in the same write.
+  void draw_again(bool take_alternate_screen) {
+    std::string frame;
+    if (take_alternate_screen) {
+      frame = enter_alternate_screen;
+    }
+    frame += shown_;
+    frame += input().typed;
+    if (terminal.gone == 0 && !write_all(frame)) {
+      output_failed(errno);
     }
   }
 
@@ -131,26 +206,32 @@ protected:
   }
 
   std::streamsize xsputn(const char* text, std::streamsize size) override {
-    pending_.append(text, static_cast<std::size_t>(size));
-    add_to_screen({text, static_cast<std::size_t>(size)});
+    const std::string_view written{text, static_cast<std::size_t>(size)};
+    for (const char byte : written) {
+      if (byte == smiling_face_byte && terminal.face_in_utf8) {
+        add(smiling_face_utf8);
+      } else {
+        add({&byte, 1});
+      }
+    }
     return size;
   }
 
-  int sync() override {
-    if (!pending_.empty() && !write_all(pending_)) {
-      fail_writing(errno);
-    }
-    pending_.clear();
-    return 0;
-  }
+  // A flush of the stream writes nothing: bytes leave before a wait.
+  int sync() override { return 0; }
 
 private:
+  void add(std::string_view bytes) {
+    pending_ += bytes;
+    keep_on_screen(bytes);
+  }
+
   std::string pending_;
   std::string shown_;
 };
 
-checked_output& screen_output() {
-  static checked_output stream;
+frame_output& screen_output() {
+  static frame_output stream;
   return stream;
 }
 std::streambuf* standard_output = nullptr;
@@ -174,10 +255,10 @@ void install_unless_ignored(int signal_number, void (*handler)(int)) {
   install(signal_number, handler);
 }
 
-void ask_for_redraw() {
-  if (redraw_pipe[1] >= 0) {
+void ask_for_redraw(char request) {
+  if (terminal.redraw_pipe[1] >= 0) {
     // A full pipe already holds a request.
-    const ssize_t asked = write(redraw_pipe[1], "r", 1);
+    const ssize_t asked = write(terminal.redraw_pipe[1], &request, 1);
     (void)asked;
   }
 }
@@ -191,22 +272,22 @@ void on_ending_signal(int signal_number) {
 
 void on_continue(int /*signal_number*/) {
   const int saved_errno = errno;
-  apply_current_mode();
-  if (full_screen) {
-    (void)write_all(enter_alternate_screen);
+  // A continue during the stop handler is that handler's to answer.
+  if (terminal.stopping == 0) {
+    ask_for_redraw('c');
   }
-  ask_for_redraw();
   errno = saved_errno;
 }
 
 void on_resize(int /*signal_number*/) {
   const int saved_errno = errno;
-  ask_for_redraw();
+  ask_for_redraw('r');
   errno = saved_errno;
 }
 
 void on_stop(int /*signal_number*/) {
   const int saved_errno = errno;
+  terminal.stopping = 1;
   give_terminal_back();
   install(SIGTSTP, SIG_DFL);
   // Pending while this handler runs; delivered when unblocked below.
@@ -214,10 +295,13 @@ void on_stop(int /*signal_number*/) {
   sigset_t stop_signal;
   sigemptyset(&stop_signal);
   sigaddset(&stop_signal, SIGTSTP);
-  // The process stops here; SIGCONT's handler puts the game's terminal
-  // back, and the process goes on from here.
+  // The process stops here, unless nothing could ever continue it (the
+  // kernel discards the stop of an orphaned group); either way the game
+  // takes its terminal back once it goes on.
   (void)sigprocmask(SIG_UNBLOCK, &stop_signal, nullptr);
   install(SIGTSTP, on_stop);
+  terminal.stopping = 0;
+  ask_for_redraw('c');
   errno = saved_errno;
 }
 
@@ -228,25 +312,54 @@ void on_terminate() {
 
 // ---- reading -------------------------------------------------------------
 
+// The game's mode and screen back on the terminal after a stop, once the
+// game is in front again; in the background it waits for the next continue.
+void take_terminal_again() {
+  if (terminal.gone != 0 || !in_foreground()) {
+    return;
+  }
+  terminal.owned = 1;
+  (void)apply(current_mode());
+  if (terminal.full_screen) {
+    screen_output().draw_again(true);
+  }
+}
+
+void answer_redraw_requests() {
+  std::array<char, 64> requests{};
+  bool take_back = false;
+  bool draw = false;
+  for (ssize_t got = 0; (got = read(terminal.redraw_pipe[0], requests.data(), requests.size())) > 0;) {
+    for (ssize_t at = 0; at < got; ++at) {
+      take_back = take_back || requests[static_cast<std::size_t>(at)] == 'c';
+      draw = true;
+    }
+  }
+  if (take_back) {
+    take_terminal_again();
+  } else if (draw && terminal.owned != 0 && terminal.full_screen) {
+    screen_output().draw_again(false);
+  }
+}
+
 int milliseconds_since(const timespec& start) {
   timespec now{};
   (void)clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<int>((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000);
 }
 
-void empty_redraw_pipe() {
-  std::array<char, 64> requests{};
-  while (read(redraw_pipe[0], requests.data(), requests.size()) > 0) {
-  }
-}
-
-// One byte at a time, so that what follows a name line stays in the
-// terminal for the keys. Waits in poll, so that a non-blocking descriptor
+// One byte at a time, so that nothing read ahead is lost to a name read in
+// the terminal's line mode. Waits in poll, so that a non-blocking descriptor
 // waits too, and so that a redraw can be asked for while a key is awaited.
 int terminal_byte(byte_wait wait) {
   timespec start{};
   (void)clock_gettime(CLOCK_MONOTONIC, &start);
   for (;;) {
+    if (terminal.gone != 0) {
+      return key_input_ended;
+    }
+    // The echo of a name's typing goes out before the next key is awaited.
+    screen_output().send();
     int timeout_ms = -1;
     if (wait == byte_wait::rest_of_key) {
       timeout_ms = rest_of_key_wait_ms - milliseconds_since(start);
@@ -254,8 +367,8 @@ int terminal_byte(byte_wait wait) {
         return no_byte;
       }
     }
-    std::array<pollfd, 2> ready{{{STDIN_FILENO, POLLIN, 0}, {redraw_pipe[0], POLLIN, 0}}};
-    const nfds_t watched = wait != byte_wait::rest_of_key && redraw_pipe[0] >= 0 ? 2 : 1;
+    std::array<pollfd, 2> ready{{{STDIN_FILENO, POLLIN, 0}, {terminal.redraw_pipe[0], POLLIN, 0}}};
+    const nfds_t watched = wait != byte_wait::rest_of_key && terminal.redraw_pipe[0] >= 0 ? 2 : 1;
     const int count = poll(ready.data(), watched, timeout_ms);
     if (count < 0 && errno != EINTR) {
       return key_input_ended;
@@ -267,8 +380,7 @@ int terminal_byte(byte_wait wait) {
       continue;
     }
     if (watched == 2 && (ready[1].revents & POLLIN) != 0) {
-      empty_redraw_pipe();
-      screen_output().draw_again();
+      answer_redraw_requests();
       continue;
     }
     unsigned char byte = 0;
@@ -279,68 +391,128 @@ int terminal_byte(byte_wait wait) {
     if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
       continue;
     }
-    // No bytes: the end of a file, a hung-up terminal, or Ctrl+D at a name.
+    // In line mode no bytes is Ctrl+D, the end of that name only; in key
+    // mode, and on an error, the terminal has hung up.
+    if (!(got == 0 && terminal.reading_line != 0)) {
+      terminal.gone = 1;
+    }
     return key_input_ended;
   }
 }
 
 // A pipe or a file: read in blocks; once it has ended it stays ended.
 int stream_byte(byte_wait /*wait*/) {
-  static std::array<unsigned char, 4096> buffer{};
-  static std::size_t next = 0;
-  static std::size_t filled = 0;
-  static bool ended = false;
-  while (next == filled) {
-    if (ended) {
+  input_source& source = input();
+  while (source.next == source.filled) {
+    if (source.ended) {
       return key_input_ended;
     }
-    const ssize_t got = read(STDIN_FILENO, buffer.data(), buffer.size());
+    const ssize_t got = read(STDIN_FILENO, source.block.data(), source.block.size());
     if (got > 0) {
-      next = 0;
-      filled = static_cast<std::size_t>(got);
+      source.next = 0;
+      source.filled = static_cast<std::size_t>(got);
     } else if (got < 0 && errno == EINTR) {
       continue;
     } else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       pollfd ready{STDIN_FILENO, POLLIN, 0};
       (void)poll(&ready, 1, -1);
     } else {
-      ended = true;
+      source.ended = true;
     }
   }
-  return buffer[next++];
+  return source.block[source.next++];
 }
 
-int input_byte(byte_wait wait) { return on_terminal ? terminal_byte(wait) : stream_byte(wait); }
+int input_byte(byte_wait wait) {
+  return terminal.keys_from_terminal ? terminal_byte(wait) : stream_byte(wait);
+}
+
+// Names typed with echo and line editing, as the terminal does it, while
+// the screens go to another place than the terminal.
+void read_word_in_line_mode(std::string& name) {
+  terminal.reading_line = 1;
+  (void)apply(terminal.line_mode);
+  read_line_word(terminal_byte, input().pending, name);
+  terminal.reading_line = 0;
+  (void)apply(terminal.key_mode);
+}
+
+void read_word_edited(std::string& name) {
+  input_source& source = input();
+  frame_output& output = screen_output();
+  while (!(source.pending.line_rest >> name)) {
+    source.typed.clear();
+    const line_end end = read_edited_line(terminal_byte, source.pending, terminal.editing, source.typed,
+                                          [&output](std::string_view text) { output.echo(text); });
+    if (end == line_end::ended) {
+      // End-of-file typed at the prompt leaves the cursor on a fresh line.
+      output.keep_on_screen(terminal.gone != 0 ? "" : "\n");
+      source.typed.clear();
+      return;
+    }
+    output.keep_on_screen(source.typed + "\n");
+    source.pending.line_rest.clear();
+    source.pending.line_rest.str(source.typed);
+    source.typed.clear();
+  }
+}
 
 void open_redraw_pipe() {
-  if (pipe(redraw_pipe.data()) != 0) {
-    redraw_pipe = {-1, -1};
+  if (pipe(terminal.redraw_pipe.data()) != 0) {
+    terminal.redraw_pipe = {-1, -1};
     return;
   }
-  for (int end : redraw_pipe) {
+  for (int end : terminal.redraw_pipe) {
     (void)fcntl(end, F_SETFL, fcntl(end, F_GETFL) | O_NONBLOCK);
     (void)fcntl(end, F_SETFD, FD_CLOEXEC);
   }
 }
 
+void empty_redraw_pipe() {
+  std::array<char, 64> requests{};
+  while (terminal.redraw_pipe[0] >= 0 &&
+         read(terminal.redraw_pipe[0], requests.data(), requests.size()) > 0) {
+  }
+}
+
+// The character set the user's locale names, the C library's locale left as
+// it was.
+bool locale_speaks_utf8() {
+  const bool named = std::setlocale(LC_CTYPE, "") != nullptr;
+  const bool utf8 = named && std::string_view(nl_langinfo(CODESET)) == "UTF-8";
+  (void)std::setlocale(LC_CTYPE, "C");
+  return utf8;
+}
+
+// A control character as the terminal was found to have it, or -1.
+int editing_key(cc_t key) { return key == _POSIX_VDISABLE ? -1 : key; }
+
 } // namespace
 
 void console_open() {
   standard_output = std::cout.rdbuf(&screen_output());
-  on_terminal = isatty(STDIN_FILENO) != 0 && tcgetattr(STDIN_FILENO, &found_mode) == 0;
-  if (!on_terminal) {
+  terminal.output_to_terminal = isatty(STDOUT_FILENO) != 0;
+  terminal.face_in_utf8 = terminal.output_to_terminal && locale_speaks_utf8();
+  terminal.keys_from_terminal =
+      isatty(STDIN_FILENO) != 0 && tcgetattr(STDIN_FILENO, &terminal.found_mode) == 0;
+  if (!terminal.keys_from_terminal) {
     return;
   }
-  full_screen = isatty(STDOUT_FILENO) != 0;
+  terminal.full_screen = terminal.output_to_terminal;
   // Keys are taken unechoed as they come, even while a screen is drawn;
   // signals stay on so that Ctrl+C and Ctrl+Z work as usual.
-  key_mode = found_mode;
-  key_mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  key_mode.c_lflag |= ISIG;
-  key_mode.c_cc[VMIN] = 1;
-  key_mode.c_cc[VTIME] = 0;
-  line_mode = found_mode;
-  line_mode.c_lflag |= ICANON | ECHO | ISIG;
+  terminal.key_mode = terminal.found_mode;
+  terminal.key_mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  terminal.key_mode.c_lflag |= ISIG;
+  terminal.key_mode.c_cc[VMIN] = 1;
+  terminal.key_mode.c_cc[VTIME] = 0;
+  terminal.line_mode = terminal.found_mode;
+  terminal.line_mode.c_lflag |= ICANON | ECHO | ISIG;
+  terminal.editing = {.erase = editing_key(terminal.found_mode.c_cc[VERASE]),
+                      .kill = editing_key(terminal.found_mode.c_cc[VKILL]),
+                      .word_erase = editing_key(terminal.found_mode.c_cc[VWERASE]),
+                      .end_of_file = editing_key(terminal.found_mode.c_cc[VEOF])};
+  open_redraw_pipe();
 
   std::set_terminate(on_terminate);
   // SIGPIPE too: output piped into a reader that quits must not leave the
@@ -350,51 +522,45 @@ void console_open() {
   }
   install_unless_ignored(SIGTSTP, on_stop);
   install(SIGCONT, on_continue);
-  if (full_screen) {
-    open_redraw_pipe();
+  if (terminal.full_screen) {
     install(SIGWINCH, on_resize);
-    if (!write_all(enter_alternate_screen)) {
-      fail_writing(errno);
-    }
   }
-  apply(key_mode);
+  // Started in the background, the game is stopped here by the kernel until
+  // it is in front: nothing of the terminal changes before then.
+  terminal.owned = 1;
+  if (!apply(terminal.key_mode)) {
+    terminal.owned = 0;
+  }
+  empty_redraw_pipe();
+  if (terminal.owned != 0 && terminal.full_screen) {
+    // Travels with the first screen.
+    screen_output().echo(enter_alternate_screen);
+  }
 }
 
 void console_close() {
-  std::cout.flush();
+  screen_output().send();
   give_terminal_back();
   std::cout.rdbuf(standard_output);
 }
 
 void clear_screen() {
-  // The first line written after it flushes it.
   screen_output().start_screen();
-  std::cout << (full_screen ? clear_alternate_screen : clear_main_screen);
+  std::cout << (terminal.output_to_terminal ? clear_on_terminal : clear_elsewhere);
 }
 
-int read_key() { return read_grouped_key(input_byte, pending_input()); }
+int read_key() {
+  screen_output().send();
+  return read_grouped_key(input_byte, input().pending);
+}
 
 void read_word(std::string& name) {
-  std::cout.flush();
-  if (!on_terminal) {
-    read_line_word(input_byte, pending_input(), name);
-    return;
+  screen_output().send();
+  if (!terminal.keys_from_terminal) {
+    read_line_word(input_byte, input().pending, name);
+  } else if (terminal.full_screen) {
+    read_word_edited(name);
+  } else {
+    read_word_in_line_mode(name);
   }
-  // Names are typed with echo and line editing, as the terminal does it.
-  reading_line = 1;
-  apply(line_mode);
-  std::string line;
-  read_line_word(
-      [&line](byte_wait wait) {
-        const int byte = terminal_byte(wait);
-        if (byte >= 0) {
-          line += static_cast<char>(byte);
-        }
-        return byte;
-      },
-      pending_input(), name);
-  // The terminal echoed the line; a redraw shows it as it stood.
-  screen_output().add_to_screen(line);
-  reading_line = 0;
-  apply(key_mode);
 }

@@ -74,9 +74,19 @@ template <typename NextByte> void skip_utf8_rest(NextByte& next, input_state& st
 
 // ESC [ : parameters and intermediates up to a final byte. ESC O : optional
 // parameters, then a final byte. Any other byte cuts the sequence short.
+// The Linux console sends F1 to F5 as ESC [ [ and a letter.
 template <typename NextByte> void skip_sequence_rest(NextByte& next, input_state& state, int introducer) {
+  bool first = true;
   for (;;) {
     const int byte = take(next, state, byte_wait::rest_of_key);
+    if (first && introducer == '[' && byte == '[') {
+      const int letter = take(next, state, byte_wait::rest_of_key);
+      if (!is_final_byte(letter)) {
+        keep(letter, state);
+      }
+      return;
+    }
+    first = false;
     if (is_final_byte(byte)) {
       return;
     }

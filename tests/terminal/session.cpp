@@ -132,6 +132,7 @@ void redirect_output(output_to output, int terminal, int pipe_end) {
     if (options.nonblocking_input) {
       set_nonblocking(STDIN_FILENO);
     }
+    setenv("LC_ALL", options.utf8_locale ? "C.UTF-8" : "C", 1);
     close_the_rest();
     exec_game();
   }

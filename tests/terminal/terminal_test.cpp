@@ -32,9 +32,6 @@ constexpr const char* marko_to_move = " Marko        na potezu!\r\n";
 bool keys_unechoed(const termios& mode) {
   return (mode.c_lflag & (ICANON | ECHO)) == 0 && (mode.c_lflag & ISIG) != 0;
 }
-bool names_echoed(const termios& mode) {
-  return (mode.c_lflag & (ICANON | ECHO | ISIG)) == (ICANON | ECHO | ISIG);
-}
 
 std::size_t count_of(const std::string& text, const std::string& piece) {
   std::size_t count = 0;
@@ -60,13 +57,12 @@ protected:
     ASSERT_TRUE(wait_for_mode(session, keys_unechoed));
   }
 
-  // Starts a two-player series and types the names once the terminal echoes.
-  // Chooses a series at the title and waits for its first name prompt, with
-  // the terminal echoing.
+  // Chooses a series at the title and waits for its first name prompt; the
+  // terminal stays in key mode, the game echoes the name itself.
   void choose_series(const char* key) {
     type(session, key);
     ASSERT_TRUE(wait_for(session, key == std::string("1") ? "\r\n Ime igraca: " : "\r\n1. Igrac: "));
-    ASSERT_TRUE(wait_for_mode(session, names_echoed));
+    ASSERT_TRUE(wait_for_mode(session, keys_unechoed));
   }
 
   void start_two_player_series(const std::string& names) {
@@ -242,8 +238,8 @@ TEST_F(on_terminal, a_stop_at_a_name_prompt_goes_on_with_the_name) {
   start({.found_without_echo = true});
   choose_series("1");
   stop_and_continue();
-  ASSERT_TRUE(wait_for_mode(session, names_echoed));
-  // Typed with a mistake rubbed out: the terminal's line editing is on.
+  ASSERT_TRUE(wait_for_mode(session, keys_unechoed));
+  // Typed with a mistake rubbed out: the game edits the line.
   type(session, "anx\x7f"
                 "a\r");
   ASSERT_TRUE(wait_for(session, "anx\b \ba\r\n"));
@@ -256,8 +252,7 @@ TEST_F(on_terminal, ctrl_d_at_a_name_ends_only_that_read) {
   start();
   choose_series("2");
   type(session, "\x04");
-  ASSERT_TRUE(wait_for(session, "2. Igrac: "));
-  ASSERT_TRUE(wait_for_mode(session, names_echoed));
+  ASSERT_TRUE(wait_for(session, "\r\n2. Igrac: "));
   type(session, "marko\r");
   ASSERT_TRUE(wait_for(session, std::string(13, ' ') + " na potezu!\r\n"));
   type(session, "5");
