@@ -237,11 +237,14 @@ void start_on_terminal(terminal_session& session, start_options options) {
     std::abort();
   }
   resize(session, 40, 100);
+  termios mode = mode_of(session);
   if (options.found_without_echo) {
-    termios mode = mode_of(session);
     mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    tcsetattr(session.slave, TCSANOW, &mode);
   }
+  if (options.found_without_icrnl) {
+    mode.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
+  }
+  tcsetattr(session.slave, TCSANOW, &mode);
   session.found = mode_of(session);
   std::array<int, 2> report{};
   std::array<int, 2> output{-1, -1};

@@ -151,8 +151,10 @@ INSTANTIATE_TEST_SUITE_P(keys, keystrokes_that_name_nothing,
                                          "\x1b\x1bOP",   // Alt+F1
                                          "\x1b"          // Alt+5
                                          "5",
-                                         "\xc5\xa1",       // a two-byte character
-                                         "\x1b\xc5\xa1")); // Alt with it
+                                         "\xc5\xa1",     // a two-byte character
+                                         "\x1b\xc5\xa1", // Alt with it
+                                         "\x1b[[A",      // F1 on the Linux console
+                                         "\x1b[[E"));    // F5 there
 
 TEST_F(on_terminal, an_escape_sequence_that_arrives_in_pieces_is_one_key) {
   start();
@@ -498,5 +500,229 @@ INSTANTIATE_TEST_SUITE_P(
         command_line_case{{"-x"}, 2, "", "tictactoe: unknown option '-x' (try 'tictactoe --help')\n"},
         command_line_case{
             {"game"}, 2, "", "tictactoe: unexpected argument 'game' (try 'tictactoe --help')\n"}));
+
+// A name as a person types it, edited by the game: what the screen shows
+// after the prompt is what the name becomes.
+struct typed_name_case {
+  const char* name;
+  std::string typed; // Enter included
+  std::string shown; // the echo, up to the line end
+  std::string prompt;
+};
+
+class names_typed_on_terminal : public on_terminal, public testing::WithParamInterface<typed_name_case> {};
+
+TEST_P(names_typed_on_terminal, show_what_the_name_becomes) {
+  start();
+  type(session, "1");
+  ASSERT_TRUE(wait_for_mode(session, keys_unechoed));
+  type(session, GetParam().typed);
+  ASSERT_TRUE(wait_for(session, "\r\n Ime igraca: " + GetParam().shown + "\r\n"));
+  ASSERT_TRUE(wait_for(session, "\r\n\r\n" + GetParam().prompt + "\r\n"));
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    editing, names_typed_on_terminal,
+    testing::Values(
+        typed_name_case{"erase_with_delete",
+                        "anx\x7f"
+                        "a\r",
+                        "anx\b \ba", " Ana          na potezu!"},
+        typed_name_case{"erase_with_ctrl_h",
+                        "anx\b"
+                        "a\r",
+                        "anx\b \ba", " Ana          na potezu!"},
+        typed_name_case{"erase_a_whole_character",
+                        "an\xc5\xa1\x7f"
+                        "a\r",
+                        "an\xc5\xa1\b \ba", " Ana          na potezu!"},
+        typed_name_case{"erase_on_an_empty_line",
+                        "\x7f"
+                        "ana\r",
+                        "ana", " Ana          na potezu!"},
+        typed_name_case{"kill_the_line",
+                        "ivo\x15"
+                        "ana\r",
+                        "ivo\b \b\b \b\b \bana", " Ana          na potezu!"},
+        typed_name_case{"erase_a_word",
+                        "ana ivo\x17\x17"
+                        "eva\r",
+                        "ana ivo\b \b\b \b\b \b\b \b\b \b\b \b\b \beva", " Eva          na potezu!"},
+        typed_name_case{"keys_that_name_nothing", "a\x1b[Dn\x1b[C\x1b[3~\x1bOP\ta\r", "ana",
+                        " Ana          na potezu!"},
+        typed_name_case{"escape_typed_literally", "\x16\x1b[?1049lana\r", "ana", " Ana          na potezu!"},
+        typed_name_case{"utf8_kept",
+                        "\xc5\xa1"
+                        "ana\n",
+                        "\xc5\xa1"
+                        "ana",
+                        " \xc5\xa1"
+                        "ana        na potezu!"},
+        typed_name_case{"empty_lines_read_nothing", "\r\rana\r", "\r\n\r\nana", " Ana          na potezu!"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(on_terminal, enter_ends_a_name_without_the_terminal_mapping_it) {
+  start({.found_without_icrnl = true});
+  choose_series("1");
+  type(session, "ana\r");
+  ASSERT_TRUE(wait_for(session, ana_to_move));
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
+
+TEST_F(on_terminal, a_name_line_longer_than_the_terminal_holds_is_taken_whole) {
+  start();
+  choose_series("2");
+  // In pieces, each echoed before the next, as a person's paste arrives.
+  const std::string piece(1000, 'x');
+  for (int round = 0; round < 5; ++round) {
+    type(session, piece);
+    ASSERT_TRUE(wait_for(session, piece));
+  }
+  type(session, " marko\r");
+  ASSERT_TRUE(wait_for(session, "\r\n2. Igrac: "));
+  ASSERT_TRUE(wait_for(session, " X" + std::string(4999, 'x') + " na potezu!\r\n"));
+  type(session, "5");
+  ASSERT_TRUE(wait_for(session, marko_to_move));
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
+
+TEST_F(on_terminal, a_redraw_during_a_name_shows_the_names_and_the_letters_typed) {
+  start();
+  choose_series("2");
+  type(session, "anx");
+  ASSERT_TRUE(wait_for(session, "anx"));
+  expect_drawn_again_once([&] { resize(session, 30, 90); });
+  type(session, "\x7f"
+                "a\r");
+  ASSERT_TRUE(wait_for(session, "\r\n2. Igrac: "));
+  type(session, "ma");
+  ASSERT_TRUE(wait_for(session, "ma"));
+  // The screen as it stands, the rubbed-out letter gone.
+  resize(session, 35, 95);
+  EXPECT_TRUE(wait_for(session, std::string(clear) + "\r\n1. Igrac: ana\r\n2. Igrac: ma"));
+  EXPECT_TRUE(stays_quiet(session));
+  type(session, "rko\r");
+  ASSERT_TRUE(wait_for(session, ana_to_move));
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
+
+TEST_F(on_terminal, ctrl_d_then_a_redraw_shows_the_prompts_on_lines_of_their_own) {
+  start();
+  choose_series("2");
+  type(session, "\x04");
+  ASSERT_TRUE(wait_for(session, "\r\n2. Igrac: "));
+  expect_drawn_again_once([&] { resize(session, 30, 90); });
+  EXPECT_EQ(last_screen(), std::string(clear) + "\r\n1. Igrac: \r\n2. Igrac: ");
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
+
+TEST_F(on_terminal, names_pasted_at_the_title_are_shown_when_taken) {
+  start();
+  type(session, "2ana marko\r");
+  ASSERT_TRUE(wait_for(session, std::string(clear) + "\r\n1. Igrac: ana marko\r\n2. Igrac: " + clear));
+  ASSERT_TRUE(wait_for(session, ana_to_move));
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
+
+TEST_F(on_terminal, a_hang_up_at_a_name_prompt_is_the_end_of_key_input) {
+  start({.ignore_hangup = true});
+  choose_series("2");
+  type(session, "an");
+  ASSERT_TRUE(wait_for(session, "an"));
+  hang_up(session);
+  EXPECT_TRUE(exited_with(wait_for_end(session), 1));
+}
+
+// The bytes the terminal still holds for a reader, once nobody reads them.
+std::size_t bytes_left_in_terminal(const terminal_session& session) {
+  termios mode = mode_of(session);
+  // Without line mode a half-typed line is there to count too.
+  mode.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+  tcsetattr(session.slave, TCSANOW, &mode);
+  int count = 0;
+  ioctl(session.slave, FIONREAD, &count);
+  return static_cast<std::size_t>(count);
+}
+
+struct signal_case {
+  const char* name;
+  int signal_number;
+};
+
+class signals_at_a_name : public on_terminal, public testing::WithParamInterface<signal_case> {};
+
+TEST_P(signals_at_a_name, leave_nothing_typed_for_the_shell) {
+  start();
+  choose_series("1");
+  type(session, "ane");
+  ASSERT_TRUE(wait_for(session, "ane"));
+  kill(session.game, GetParam().signal_number);
+  if (GetParam().signal_number == SIGTSTP) {
+    ASSERT_TRUE(wait_for_stop(session));
+  } else {
+    EXPECT_TRUE(killed_by(wait_for_end(session), GetParam().signal_number));
+  }
+  EXPECT_EQ(bytes_left_in_terminal(session), 0u);
+  if (GetParam().signal_number == SIGTSTP) {
+    // What was typed stayed with the game.
+    tcsetattr(session.slave, TCSANOW, &found);
+    kill(session.game, SIGCONT);
+    ASSERT_TRUE(wait_for(session, std::string(enter_alternate) + clear + "\r\n Ime igraca: ane"));
+    type(session, "\r");
+    ASSERT_TRUE(wait_for(session, " Ane          na potezu!\r\n"));
+    type(session, "\x03");
+    expect_death_with_terminal_found(SIGINT);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(signals, signals_at_a_name,
+                         testing::Values(signal_case{"term", SIGTERM}, signal_case{"hangup", SIGHUP},
+                                         signal_case{"quit", SIGQUIT}, signal_case{"stop", SIGTSTP}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(on_terminal, an_escape_sequence_slowed_on_the_wire_is_still_one_key) {
+  start();
+  // Delete, its ESC and the rest 50 ms apart: "3" must not close the game.
+  expect_drawn_again_once([&] {
+    type(session, "\x1b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    type(session, "[3~");
+  });
+  type(session, "3");
+  expect_exit_with_terminal_found(0);
+}
+
+TEST_F(on_terminal, a_digit_well_after_a_lone_escape_acts) {
+  start();
+  start_two_player_series("ana marko");
+  ASSERT_TRUE(wait_for(session, ana_to_move));
+  type(session, "\x1b");
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  type(session, "9");
+  ASSERT_TRUE(wait_for(session, marko_to_move));
+  EXPECT_THAT(last_screen(), HasSubstr("\r\n        |       |   X                   7"));
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
+
+TEST_F(on_terminal, a_utf8_terminal_shows_the_smiling_face) {
+  start({.utf8_locale = true});
+  start_two_player_series("ana marko");
+  ASSERT_TRUE(wait_for(session, ana_to_move));
+  type(session, "14253");
+  ASSERT_TRUE(wait_for(
+      session, "\r\n Ana, cestitamo \xe2\x98\xbb\r\n\r\n Igrati dalje: 1. Da\r\n               2. Ne\r\n"));
+  // The redraw shows it the same way.
+  expect_drawn_again_once([&] { resize(session, 30, 90); });
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
 
 } // namespace
