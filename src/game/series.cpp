@@ -1,6 +1,7 @@
 #include "series.h"
 
 #include "console/console.h"
+#include "console/program.h"
 #include "console/screens.h"
 #include "game/game_loop.h"
 #include "rules/board.h"

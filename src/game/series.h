@@ -1,7 +1,5 @@
 #pragma once
 
-#include "console/console.h"
-
 #include <string>
 
 // The two names live for the whole run: a series overwrites them with the
@@ -12,7 +10,7 @@ struct player_names {
 };
 
 // The title menu and everything reached from it, until "3" or the end of
-// key input; gives exit_closed or exit_input_ended.
+// key input; gives exit_closed or exit_input_ended (console/program.h).
 int run_title_menu(player_names& names);
 
 // Each runs one series up to "2" at the play-again question; false when key

@@ -1,3 +1,4 @@
+#include "console/program.h"
 #include "console/screens.h"
 #include "game/series.h"
 #include "rules/board.h"
