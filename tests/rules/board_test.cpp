@@ -1,4 +1,3 @@
-#include "console/console.h"
 #include "rules/board.h"
 
 #include <gtest/gtest.h>
@@ -67,9 +66,10 @@ INSTANTIATE_TEST_SUITE_P(keys, place_from_key_cases,
                                          key_case{"colon", ':', "         ", "         ", 2},
                                          key_case{"escape", 0x1b, "         ", "         ", 2},
                                          key_case{"high_byte", 0xb1, "         ", "         ", 2},
-                                         key_case{"grouped_key", key_unnamed, "         ", "         ", 2},
-                                         key_case{"end_of_input", key_input_ended, "         ", "         ",
-                                                  2}),
+                                         // Beyond the bytes, where the console puts a key
+                                         // that names nothing and the end of input.
+                                         key_case{"above_the_bytes", 256, "         ", "         ", 2},
+                                         key_case{"negative", -1, "         ", "         ", 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(place_from_key, gives_x_the_top_row_after_its_third_mark) {
