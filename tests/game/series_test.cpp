@@ -298,15 +298,14 @@ TEST_F(series, only_digit_keystrokes_mark_cells_whatever_comes_between) {
   std::mt19937 random(20261218);
   for (int round = 0; round < 200; ++round) {
     std::string script = "2ana maja\n";
-    std::string board{empty_board};
-    int turn = 0;
-    while (turn < cell_count && end_of_pass_outcome(board) == no_winner) {
+    position game;
+    while (game.turn < cell_count && winner_of(game.board) == outcome::no_winner) {
       if (random() % 2 == 0) {
         script += noise[random() % noise.size()];
       } else {
         const int key = '1' + static_cast<int>(random() % 9);
         script += static_cast<char>(key);
-        place_from_key(board, key, turn % 2 == 0 ? x_mark : o_mark, turn);
+        place_from_key(game, key, game.turn % 2 == 0 ? x_mark : o_mark);
       }
     }
     forget_output();
@@ -317,7 +316,7 @@ TEST_F(series, only_digit_keystrokes_mark_cells_whatever_comes_between) {
     ASSERT_FALSE(all.empty());
     const std::optional<board_view> last = read_board(all.back());
     ASSERT_TRUE(last) << "round " << round;
-    ASSERT_EQ(last->board, board) << "round " << round;
+    ASSERT_EQ(last->board, game.board) << "round " << round;
   }
 }
 
