@@ -18,5 +18,10 @@ int run_title_menu(player_names& names);
 bool run_computer_series(player_names& names);
 bool run_two_player_series(player_names& names);
 
-// A first byte above "Z", taken as signed, moves down by 32.
+// The fix-up every name gets once read, as the game has always done it: a
+// first byte above "Z", taken as signed, moves down by 32. That makes a
+// small first letter a capital, and the other bytes up to 0x7F move as well
+// ("_" becomes "?", "[" becomes ";"): deliberate, so that a name looks as it
+// always has, not a fault to mend. Bytes from 0x80 up are negative as signed
+// and stay.
 void capitalise_first(std::string& name);

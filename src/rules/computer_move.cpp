@@ -137,7 +137,8 @@ void computer_move(position& game) {
     cell = *planned;
   } else {
     do {
-      // The opponent's last resort is defined as rand() modulo 9.
+      // rand(), seeded once per run in main: the draws must differ from run
+      // to run, not be unpredictable.
       cell = std::rand() % cell_count; // NOLINT(cert-msc30-c,cert-msc50-cpp)
     } while (cell_at(game.board, cell) != empty_mark);
   }
