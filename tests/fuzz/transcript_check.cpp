@@ -6,7 +6,6 @@
 #include "support/screen_text.h"
 #include "support/scripted_console.h"
 
-#include <algorithm>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -28,9 +27,7 @@ template <typename Draw> std::string drawn(Draw draw) {
   return shown;
 }
 
-int marks(const std::string& board) {
-  return static_cast<int>(std::ranges::count_if(board, [](char mark) { return mark != ' '; }));
-}
+int marks(const std::string& board) { return cell_count - count_of(board, empty_mark); }
 
 // Exactly one empty cell of `before` holds `mark` in `after`, all else equal.
 bool one_mark_added(const std::string& before, const std::string& after, char mark) {

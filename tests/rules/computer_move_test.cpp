@@ -1,10 +1,10 @@
 #include "rules/board.h"
 #include "rules/computer_move.h"
+#include "support/screen_text.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -12,10 +12,6 @@
 #include <vector>
 
 namespace {
-
-int count_of(const std::string& board, char mark) {
-  return static_cast<int>(std::count(board.begin(), board.end(), mark));
-}
 
 // Plays the person's keys against the fixed rules; the computer's answers
 // come back as the keys that name its cells, and a random choice as '?'.
