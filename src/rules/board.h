@@ -31,7 +31,8 @@ inline constexpr std::array<line, 8> winning_lines{{
 enum class outcome { no_winner, x_won, o_won };
 
 // A game as far as it has gone: the board, and its turn, the number of marks
-// placed on it. The moves below keep the two in step.
+// placed on it. The moves (place_from_key, computer_move) keep the two in
+// step.
 struct position {
   std::string board{empty_board};
   int turn = 0;
