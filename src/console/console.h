@@ -1,5 +1,7 @@
 #pragma once
 
+#include "program.h"
+
 #include <string>
 
 // The one seam between the game and the platform. A POSIX and a Windows
@@ -10,15 +12,6 @@
 inline constexpr int key_unnamed = 256;
 // Key input is over: end of file, a hung-up terminal, a read error.
 inline constexpr int key_input_ended = -1;
-
-// The program's exit statuses.
-inline constexpr int exit_closed = 0;      // "3" at the title screen
-inline constexpr int exit_input_ended = 1; // key input ended
-inline constexpr int exit_failed = 2;      // a write failed, or the command line was not understood
-
-// Starts the one line on standard error that says a write failed; the
-// system's reason follows.
-inline constexpr const char* write_failure = "tictactoe: cannot write to standard output: ";
 
 // Takes over the terminal for the whole run; console_close gives it back
 // as it was found. A write that fails ends the program with exit_failed.

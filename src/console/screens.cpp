@@ -101,10 +101,9 @@ void show_title_screen() {
   std::cout << "3. Zatvori" << std::endl;
 }
 
-int ask_name(const char* prompt, std::string& name) {
+void ask_name(const char* prompt, std::string& name) {
   std::cout << prompt;
   read_word(name);
-  return static_cast<int>(name.size());
 }
 
 void show_play_screen(const std::string& board, int x_wins, int o_wins) {
@@ -133,11 +132,11 @@ void show_final_screen(const std::string& board, int x_wins, int o_wins) {
 
 std::string winner_text(std::string_view name) { return "\n " + std::string(name); }
 
-void show_outcome(int outcome, const std::string& x_text, const std::string& o_text) {
-  if (outcome == no_winner) {
+void show_outcome(outcome result, const std::string& x_text, const std::string& o_text) {
+  if (result == outcome::no_winner) {
     std::cout << "\n Nerijeseno!";
   } else {
-    std::cout << (outcome == x_won ? x_text : o_text) << ", cestitamo " << '\x02';
+    std::cout << (result == outcome::x_won ? x_text : o_text) << ", cestitamo " << '\x02';
   }
   std::cout << "\n\n Igrati dalje: 1. Da\n               2. Ne" << std::endl;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rules/board.h"
+
 #include <string>
 #include <string_view>
 
@@ -14,9 +16,8 @@ inline constexpr const char* single_player_prompt = "\n Ime igraca: ";
 inline constexpr const char* first_player_prompt = "\n1. Igrac: ";
 inline constexpr const char* second_player_prompt = "2. Igrac: ";
 
-// Writes the prompt and reads one word into `name`; gives the length of the
-// name as read.
-int ask_name(const char* prompt, std::string& name);
+// Writes the prompt and reads one word into `name`.
+void ask_name(const char* prompt, std::string& name);
 
 void show_play_screen(const std::string& board, int x_wins, int o_wins);
 void show_turn_prompt(std::string_view name, int name_length);
@@ -26,7 +27,7 @@ void show_final_screen(const std::string& board, int x_wins, int o_wins);
 std::string winner_text(std::string_view name);
 inline constexpr const char* computer_name = "C++";
 
-void show_outcome(int outcome, const std::string& x_text, const std::string& o_text);
+void show_outcome(outcome result, const std::string& x_text, const std::string& o_text);
 
 // "1" or "2"; every other key is ignored. key_input_ended when keys run out.
 int ask_play_again();

@@ -6,13 +6,13 @@
 
 #include <optional>
 
-bool human_move(const player& mover, char mark, std::string& board, int& turn) {
-  show_turn_prompt(mover.name, mover.name_length);
+bool human_move(const player& mover, char mark, position& game) {
+  show_turn_prompt(mover.name, static_cast<int>(mover.name.size()));
   const int key = read_key();
   if (key == key_input_ended) {
     return false;
   }
-  place_from_key(board, key, mark, turn);
+  place_from_key(game, key, mark);
   return true;
 }
 
@@ -20,28 +20,27 @@ namespace {
 
 // One game from the empty board to a win or a full board; gives the outcome,
 // or nothing when key input ended.
-std::optional<int> play_game(series_state& series, side_to_move move) {
-  std::string board{empty_board};
-  int turn = 0;
-  int outcome = no_winner;
-  while (turn < cell_count) {
-    show_play_screen(board, series.score.x_wins, series.score.o_wins);
-    if (!move(series, board, turn)) {
+std::optional<outcome> play_game(series_state& series, side_to_move move) {
+  position game;
+  outcome result = outcome::no_winner;
+  while (game.turn < cell_count) {
+    show_play_screen(game.board, series.score.x_wins, series.score.o_wins);
+    if (!move(series, game)) {
       return std::nullopt;
     }
-    outcome = end_of_pass_outcome(board);
-    if (outcome == x_won) {
+    result = winner_of(game.board);
+    if (result == outcome::x_won) {
       ++series.score.x_wins;
       break;
     }
-    if (outcome == o_won) {
+    if (result == outcome::o_won) {
       ++series.score.o_wins;
       break;
     }
   }
-  show_final_screen(board, series.score.x_wins, series.score.o_wins);
+  show_final_screen(game.board, series.score.x_wins, series.score.o_wins);
   ++series.games_played;
-  return outcome;
+  return result;
 }
 
 } // namespace
@@ -50,11 +49,11 @@ bool play_series(series_state& series, side_to_move move) {
   const std::string x_text = winner_text(series.x_player.name);
   const std::string o_text = winner_text(series.o_player.name);
   for (;;) {
-    const std::optional<int> outcome = play_game(series, move);
-    if (!outcome) {
+    const std::optional<outcome> result = play_game(series, move);
+    if (!result) {
       return false;
     }
-    show_outcome(*outcome, x_text, o_text);
+    show_outcome(*result, x_text, o_text);
     const int answer = ask_play_again();
     if (answer != '1') {
       return answer == '2';

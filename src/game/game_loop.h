@@ -1,6 +1,7 @@
 #pragma once
 
-#include <string>
+#include "rules/board.h"
+
 #include <string_view>
 
 struct series_score {
@@ -8,11 +9,9 @@ struct series_score {
   int o_wins = 0;
 };
 
-// A side of the game: the name it is asked and announced by, and the
-// length taken when the name was read, which aligns the turn prompt.
+// A side of the game: the name it is asked and announced by.
 struct player {
   std::string_view name;
-  int name_length = 0;
 };
 
 struct series_state {
@@ -23,10 +22,10 @@ struct series_state {
 };
 
 // Lets the side to move act on the board; false when key input ended.
-using side_to_move = bool (*)(const series_state& series, std::string& board, int& turn);
+using side_to_move = bool (*)(const series_state& series, position& game);
 
 // A human's move: the turn prompt, one key, the mark if the cell is free.
-bool human_move(const player& mover, char mark, std::string& board, int& turn);
+bool human_move(const player& mover, char mark, position& game);
 
 // Games one after another, each ending with the result and the play-again
 // question; true on "2", false when key input ended.

@@ -1,6 +1,7 @@
 #include "series.h"
 
 #include "console/console.h"
+#include "console/program.h"
 #include "console/screens.h"
 #include "game/game_loop.h"
 #include "rules/board.h"
@@ -20,46 +21,42 @@ namespace {
 
 // The first move alternates from game to game: player 1 opens the first,
 // third ... game of a series, player 2 the second, fourth ...
-bool two_player_move(const series_state& series, std::string& board, int& turn) {
-  if ((turn - series.games_played) % 2 != 0) {
-    return human_move(series.o_player, o_mark, board, turn);
+bool two_player_move(const series_state& series, position& game) {
+  if ((game.turn - series.games_played) % 2 != 0) {
+    return human_move(series.o_player, o_mark, game);
   }
-  return human_move(series.x_player, x_mark, board, turn);
+  return human_move(series.x_player, x_mark, game);
 }
 
 // The person is X and always opens; the computer answers in the same pass.
-bool computer_series_move(const series_state& series, std::string& board, int& turn) {
-  if (turn % 2 != 0) {
-    computer_move(board, turn);
+bool computer_series_move(const series_state& series, position& game) {
+  if (game.turn % 2 != 0) {
+    computer_move(game);
     return true;
   }
-  return human_move(series.x_player, x_mark, board, turn);
+  return human_move(series.x_player, x_mark, game);
 }
 
 } // namespace
 
 bool run_two_player_series(player_names& names) {
   clear_screen();
-  const int first_length = ask_name(first_player_prompt, names.first);
-  const int second_length = ask_name(second_player_prompt, names.second);
+  ask_name(first_player_prompt, names.first);
+  ask_name(second_player_prompt, names.second);
   capitalise_first(names.first);
   capitalise_first(names.second);
-  series_state series{.x_player = {.name = names.first, .name_length = first_length},
-                      .o_player = {.name = names.second, .name_length = second_length},
-                      .score = {},
-                      .games_played = 0};
+  series_state series{
+      .x_player = {.name = names.first}, .o_player = {.name = names.second}, .score = {}, .games_played = 0};
   return play_series(series, two_player_move);
 }
 
 bool run_computer_series(player_names& names) {
   clear_screen();
-  const int length = ask_name(single_player_prompt, names.first);
+  ask_name(single_player_prompt, names.first);
   capitalise_first(names.first);
   // The computer is never prompted; its name is only announced.
-  series_state series{.x_player = {.name = names.first, .name_length = length},
-                      .o_player = {.name = computer_name, .name_length = 0},
-                      .score = {},
-                      .games_played = 0};
+  series_state series{
+      .x_player = {.name = names.first}, .o_player = {.name = computer_name}, .score = {}, .games_played = 0};
   return play_series(series, computer_series_move);
 }
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "console/console.h"
-
 #include <string>
 
 // The two names live for the whole run: a series overwrites them with the
@@ -12,7 +10,7 @@ struct player_names {
 };
 
 // The title menu and everything reached from it, until "3" or the end of
-// key input; gives exit_closed or exit_input_ended.
+// key input; gives exit_closed or exit_input_ended (console/program.h).
 int run_title_menu(player_names& names);
 
 // Each runs one series up to "2" at the play-again question; false when key
@@ -20,5 +18,10 @@ int run_title_menu(player_names& names);
 bool run_computer_series(player_names& names);
 bool run_two_player_series(player_names& names);
 
-// A first byte above "Z", taken as signed, moves down by 32.
+// The fix-up every name gets once read, as the game has always done it: a
+// first byte above "Z", taken as signed, moves down by 32. That makes a
+// small first letter a capital, and the other bytes up to 0x7F move as well
+// ("_" becomes "?", "[" becomes ";"): deliberate, so that a name looks as it
+// always has, not a fault to mend. Bytes from 0x80 up are negative as signed
+// and stay.
 void capitalise_first(std::string& name);

@@ -8,14 +8,14 @@ int cell_for_key(int key) { return key - '1'; }
 
 // The key before the mark, as every caller passes them.
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
-void place_from_key(std::string& board, int key, char mark, int& turn) {
+void place_from_key(position& game, int key, char mark) {
   if (!names_cell(key)) {
     return;
   }
-  char& cell = cell_at(board, cell_for_key(key));
+  char& cell = cell_at(game.board, cell_for_key(key));
   if (cell == empty_mark) {
     cell = mark;
-    ++turn;
+    ++game.turn;
   }
 }
 
@@ -25,12 +25,12 @@ bool has_three(const std::string& board, char mark) {
   });
 }
 
-int end_of_pass_outcome(const std::string& board) {
+outcome winner_of(const std::string& board) {
   if (has_three(board, x_mark)) {
-    return x_won;
+    return outcome::x_won;
   }
   if (has_three(board, o_mark)) {
-    return o_won;
+    return outcome::o_won;
   }
-  return no_winner;
+  return outcome::no_winner;
 }

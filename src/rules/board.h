@@ -28,9 +28,15 @@ inline constexpr std::array<line, 8> winning_lines{{
 }};
 
 // Result of one game; no_winner also means a draw once the board is full.
-inline constexpr int no_winner = 0;
-inline constexpr int x_won = 1;
-inline constexpr int o_won = 2;
+enum class outcome { no_winner, x_won, o_won };
+
+// A game as far as it has gone: the board, and its turn, the number of marks
+// placed on it. The moves (place_from_key, computer_move) keep the two in
+// step.
+struct position {
+  std::string board{empty_board};
+  int turn = 0;
+};
 
 // The one way into a cell of the board; `index` is 0 to 8.
 inline char cell_at(const std::string& board, int index) { return board[static_cast<std::size_t>(index)]; }
@@ -43,10 +49,11 @@ bool names_cell(int key);
 int cell_for_key(int key);
 
 // A human move: marks the named cell if it is empty and counts the mark in
-// turn; a key on an occupied cell, or one naming no cell, changes nothing.
-void place_from_key(std::string& board, int key, char mark, int& turn);
+// the turn; a key on an occupied cell, or one naming no cell, changes nothing.
+void place_from_key(position& game, int key, char mark);
 
 bool has_three(const std::string& board, char mark);
 
-// The test after every pass of a game loop: X is asked before O.
-int end_of_pass_outcome(const std::string& board);
+// Which side has three in a line, X asked before O; the test after every
+// pass of a game loop.
+outcome winner_of(const std::string& board);

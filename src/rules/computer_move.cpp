@@ -131,16 +131,17 @@ std::optional<int> planned_cell(const std::string& board) {
   return std::nullopt;
 }
 
-void computer_move(std::string& board, int& turn) {
+void computer_move(position& game) {
   int cell = 0;
-  if (const std::optional<int> planned = planned_cell(board)) {
+  if (const std::optional<int> planned = planned_cell(game.board)) {
     cell = *planned;
   } else {
     do {
-      // The opponent's last resort is defined as rand() modulo 9.
+      // rand(), seeded once per run in main: the draws must differ from run
+      // to run, not be unpredictable.
       cell = std::rand() % cell_count; // NOLINT(cert-msc30-c,cert-msc50-cpp)
-    } while (cell_at(board, cell) != empty_mark);
+    } while (cell_at(game.board, cell) != empty_mark);
   }
-  cell_at(board, cell) = o_mark;
-  ++turn;
+  cell_at(game.board, cell) = o_mark;
+  ++game.turn;
 }

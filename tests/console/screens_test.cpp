@@ -58,13 +58,13 @@ TEST_F(screen_output, two_digit_score_pushes_only_the_top_row_of_the_guide) {
 
 TEST_F(screen_output, final_screen_and_winner_lines) {
   show_final_screen("XXXOO    ", 1, 0);
-  show_outcome(x_won, winner_text("Ana"), winner_text("Maja"));
+  show_outcome(outcome::x_won, winner_text("Ana"), winner_text("Maja"));
   EXPECT_EQ(output(), std::string{scripted_clear} + ana_wins_top_row);
 }
 
 TEST_F(screen_output, outcome_names_o_or_the_draw) {
-  show_outcome(o_won, winner_text("Ana"), winner_text(computer_name));
-  show_outcome(no_winner, winner_text("Ana"), winner_text("Maja"));
+  show_outcome(outcome::o_won, winner_text("Ana"), winner_text(computer_name));
+  show_outcome(outcome::no_winner, winner_text("Ana"), winner_text("Maja"));
   EXPECT_EQ(output(), "\n C++, cestitamo \x02\n\n Igrati dalje: 1. Da\n               2. Ne\n"
                       "\n Nerijeseno!\n\n Igrati dalje: 1. Da\n               2. Ne\n");
 }

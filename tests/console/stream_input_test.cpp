@@ -1,4 +1,5 @@
 #include "console/stream_input.h"
+#include "support/byte_source.h"
 
 #include <gtest/gtest.h>
 
@@ -8,17 +9,8 @@
 
 namespace {
 
-// Bytes as a pipe gives them: every byte is there, nothing waits.
-struct piped_source {
-  std::string bytes;
-  std::size_t next = 0;
-  int operator()(byte_wait /*wait*/) {
-    return next < bytes.size() ? static_cast<unsigned char>(bytes[next++]) : key_input_ended;
-  }
-};
-
 std::vector<int> stream_keys(const std::string& bytes) {
-  piped_source source{bytes};
+  byte_source source = piped(bytes);
   input_state state;
   std::vector<int> keys;
   for (int key = read_grouped_key(std::ref(source), state); key != key_input_ended;
@@ -90,14 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A terminal hands over what was typed so far; the rest of a key may not come.
-struct timed_source {
-  std::vector<int> bytes;
-  std::size_t next = 0;
-  int operator()(byte_wait /*wait*/) { return next < bytes.size() ? bytes[next++] : key_input_ended; }
-};
-
 TEST(terminal_grouping, takes_escape_alone_when_nothing_follows_in_time) {
-  timed_source source{{0x1b, no_byte, '5', 0x1b, '[', '2', no_byte, '6'}};
+  byte_source source{{0x1b, no_byte, '5', 0x1b, '[', '2', no_byte, '6'}};
   input_state state;
   EXPECT_EQ(read_grouped_key(std::ref(source), state), 0x1b);
   EXPECT_EQ(read_grouped_key(std::ref(source), state), '5');
@@ -107,7 +93,7 @@ TEST(terminal_grouping, takes_escape_alone_when_nothing_follows_in_time) {
 }
 
 TEST(terminal_grouping, reports_the_end_after_a_key_it_cut_short) {
-  timed_source source{{0xc5, key_input_ended}};
+  byte_source source{{0xc5, key_input_ended}};
   input_state state;
   EXPECT_EQ(read_grouped_key(std::ref(source), state), key_unnamed);
   EXPECT_EQ(read_grouped_key(std::ref(source), state), key_input_ended);
@@ -115,7 +101,7 @@ TEST(terminal_grouping, reports_the_end_after_a_key_it_cut_short) {
 
 TEST(terminal_grouping, an_escape_prefix_cut_short_is_one_key) {
   // Alt+Esc, and Alt+[ with nothing after it in time.
-  timed_source source{{0x1b, 0x1b, no_byte, '7', 0x1b, 0x1b, '[', no_byte, '8'}};
+  byte_source source{{0x1b, 0x1b, no_byte, '7', 0x1b, 0x1b, '[', no_byte, '8'}};
   input_state state;
   EXPECT_EQ(read_grouped_key(std::ref(source), state), key_unnamed);
   EXPECT_EQ(read_grouped_key(std::ref(source), state), '7');
@@ -125,7 +111,7 @@ TEST(terminal_grouping, an_escape_prefix_cut_short_is_one_key) {
 
 // Names and keys from one stream, as a paste or a pipe gives them.
 struct mixed_read {
-  piped_source source;
+  byte_source source;
   input_state state{};
   std::string word = "before";
 
@@ -137,7 +123,7 @@ struct mixed_read {
 };
 
 TEST(line_words, a_name_line_leaves_what_follows_it_to_the_keys) {
-  mixed_read read{{"2ana marko\n1425\n3"}};
+  mixed_read read{piped("2ana marko\n1425\n3")};
   EXPECT_EQ(read.key(), '2');
   EXPECT_EQ(read.name(), "ana");
   EXPECT_EQ(read.name(), "marko");
@@ -148,24 +134,24 @@ TEST(line_words, a_name_line_leaves_what_follows_it_to_the_keys) {
 
 TEST(line_words, a_byte_held_past_a_key_starts_the_name_line) {
   // The cut character leaves "a" held; it is the name's first letter.
-  mixed_read read{{"\xe2"
-                   "ana\n"}};
+  mixed_read read{piped("\xe2"
+                        "ana\n")};
   EXPECT_EQ(read.key(), key_unnamed);
   EXPECT_EQ(read.name(), "ana");
 }
 
 TEST(line_words, the_end_of_input_keeps_the_name_and_a_last_line_counts) {
-  mixed_read ended{{"  \n\n"}};
+  mixed_read ended{piped("  \n\n")};
   EXPECT_EQ(ended.name(), "before");
   EXPECT_EQ(ended.name(), "before");
-  mixed_read last_line{{"\n ivo"}};
+  mixed_read last_line{piped("\n ivo")};
   EXPECT_EQ(last_line.name(), "ivo");
   EXPECT_EQ(last_line.name(), "ivo");
 }
 
 TEST(line_words, an_ended_read_leaves_a_later_one_free_to_wait_again) {
   // A terminal ends one read on Ctrl+D and then gives bytes again.
-  timed_source source{{'a', 'n', key_input_ended, 'i', 'v', 'o', '\n'}};
+  byte_source source{{'a', 'n', key_input_ended, 'i', 'v', 'o', '\n'}};
   input_state state;
   std::string word;
   read_line_word(std::ref(source), state, word);

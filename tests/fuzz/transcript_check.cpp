@@ -6,7 +6,6 @@
 #include "support/screen_text.h"
 #include "support/scripted_console.h"
 
-#include <algorithm>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -28,9 +27,7 @@ template <typename Draw> std::string drawn(Draw draw) {
   return shown;
 }
 
-int marks(const std::string& board) {
-  return static_cast<int>(std::ranges::count_if(board, [](char mark) { return mark != ' '; }));
-}
+int marks(const std::string& board) { return cell_count - count_of(board, empty_mark); }
 
 // Exactly one empty cell of `before` holds `mark` in `after`, all else equal.
 bool one_mark_added(const std::string& before, const std::string& after, char mark) {
@@ -148,7 +145,7 @@ private:
       fail("a mark appeared, vanished or changed other than by one move of the side to move");
     }
     series.board = view.board;
-    if (marks(view.board) == cell_count || end_of_pass_outcome(view.board) != no_winner) {
+    if (marks(view.board) == cell_count || winner_of(view.board) != outcome::no_winner) {
       fail("play went on after the game was over");
     }
     check_prompt(screen.substr(board_part.size()), x_to_move(view.board));
@@ -187,18 +184,18 @@ private:
     if (!one_mark_added(series.board, view.board, x_to_move(series.board) ? 'X' : 'O')) {
       fail("the final board is not the last board and one more move");
     }
-    const int outcome = end_of_pass_outcome(view.board);
-    if (outcome == no_winner && marks(view.board) != cell_count) {
+    const outcome result = winner_of(view.board);
+    if (result == outcome::no_winner && marks(view.board) != cell_count) {
       fail("a game ended with no line and free cells");
     }
-    series.x_wins += outcome == x_won ? 1 : 0;
-    series.o_wins += outcome == o_won ? 1 : 0;
+    series.x_wins += result == outcome::x_won ? 1 : 0;
+    series.o_wins += result == outcome::o_won ? 1 : 0;
     const std::string x_text = winner_text(series.x_name.value_or(""));
     const std::string o_text =
         winner_text(series.against_computer ? computer_name : series.o_name.value_or(""));
     const std::string expected = drawn([&] {
       show_final_screen(view.board, series.x_wins, series.o_wins);
-      show_outcome(outcome, x_text, o_text);
+      show_outcome(result, x_text, o_text);
     });
     if (screen != expected) {
       fail("not the final screen and result of this game and score");

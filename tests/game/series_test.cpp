@@ -1,3 +1,4 @@
+#include "console/program.h"
 #include "console/screens.h"
 #include "game/series.h"
 #include "rules/board.h"
@@ -49,6 +50,18 @@ constexpr const char* menu_end = "1. Protiv C++\n2. Protiv igraca\n3. Zatvori\n"
 
 bool is_title(const std::string& screen) {
   return screen.starts_with(first_title_line) && screen.ends_with(menu_end);
+}
+
+// The screens that end a game: the final board, the result and the
+// play-again question.
+std::vector<std::string> final_screens(const std::vector<std::string>& screens) {
+  std::vector<std::string> finals;
+  for (const std::string& screen : screens) {
+    if (screen.find("Igrati dalje") != std::string::npos) {
+      finals.push_back(screen);
+    }
+  }
+  return finals;
 }
 
 // The top row of the board as the play and final screens draw it.
@@ -114,8 +127,8 @@ TEST_F(series, win_shows_the_final_screen_and_asks_to_play_on) {
        "3");
   const std::vector<std::string> all = shown();
   ASSERT_EQ(all.size(), 9u);
-  EXPECT_EQ(all[7], ana_wins_top_row);
-  EXPECT_TRUE(is_title(all[8]));
+  EXPECT_THAT(final_screens(all), ElementsAre(ana_wins_top_row));
+  EXPECT_TRUE(is_title(all.back()));
 }
 
 TEST_F(series, the_next_game_opens_with_the_other_player_and_the_score_carried) {
@@ -129,9 +142,15 @@ TEST_F(series, the_next_game_opens_with_the_other_player_and_the_score_carried) 
   ASSERT_EQ(all.size(), 15u);
   EXPECT_THAT(prompted(),
               ElementsAre("Ana", "Marko", "Ana", "Marko", "Ana", "Marko", "Ana", "Marko", "Ana", "Marko"));
-  EXPECT_EQ(top_row(all[8]), "        |       |           1 - 0       1   |   2   |   3");
-  EXPECT_THAT(all[13], HasSubstr("    O   |   O   |   O       1 - 1       \n"));
-  EXPECT_THAT(all[13], EndsWith("\n Marko, cestitamo \x02\n\n Igrati dalje: 1. Da\n               2. Ne\n"));
+  const std::vector<std::string> finals = final_screens(all);
+  ASSERT_EQ(finals.size(), 2u);
+  const auto first_final = std::ranges::find(all, finals[0]);
+  ASSERT_NE(first_final, all.end() - 1);
+  const std::string& second_game_opening = *(first_final + 1);
+  EXPECT_EQ(top_row(second_game_opening), "        |       |           1 - 0       1   |   2   |   3");
+  EXPECT_THAT(finals[1], HasSubstr("    O   |   O   |   O       1 - 1       \n"));
+  EXPECT_THAT(finals[1],
+              EndsWith("\n Marko, cestitamo \x02\n\n Igrati dalje: 1. Da\n               2. Ne\n"));
 }
 
 struct ending_case {
@@ -247,12 +266,7 @@ TEST_F(series, person_and_computer_wins_are_scored_across_the_series) {
        "2"
        "2ivo ena\n");
   const std::vector<std::string> all = shown();
-  std::vector<std::string> finals;
-  for (const std::string& screen : all) {
-    if (screen.find("Igrati dalje") != std::string::npos) {
-      finals.push_back(screen);
-    }
-  }
+  const std::vector<std::string> finals = final_screens(all);
   ASSERT_EQ(finals.size(), 2u);
   EXPECT_EQ(top_row(finals[0]), "    X   |       |   O       1 - 0       ");
   EXPECT_THAT(finals[0], HasSubstr("\n\n Ana, cestitamo \x02\n\n"));
@@ -273,8 +287,9 @@ TEST_F(series, a_draw_against_the_computer_ends_with_the_fifth_mark) {
     EXPECT_EQ(status, exit_closed);
     const std::vector<std::string> all = shown();
     ASSERT_GE(all.size(), 2u);
-    EXPECT_THAT(all[all.size() - 2], HasSubstr("\n\n Nerijeseno!\n\n"));
-    EXPECT_EQ(std::count(all[all.size() - 2].begin(), all[all.size() - 2].end(), 'X'), 5);
+    const std::string& final_screen = all[all.size() - 2];
+    EXPECT_THAT(final_screen, HasSubstr("\n\n Nerijeseno!\n\n"));
+    EXPECT_EQ(count_of(final_screen, 'X'), 5);
   }
 }
 
@@ -297,15 +312,14 @@ TEST_F(series, only_digit_keystrokes_mark_cells_whatever_comes_between) {
   std::mt19937 random(20261218);
   for (int round = 0; round < 200; ++round) {
     std::string script = "2ana maja\n";
-    std::string board{empty_board};
-    int turn = 0;
-    while (turn < cell_count && end_of_pass_outcome(board) == no_winner) {
+    position game;
+    while (game.turn < cell_count && winner_of(game.board) == outcome::no_winner) {
       if (random() % 2 == 0) {
         script += noise[random() % noise.size()];
       } else {
         const int key = '1' + static_cast<int>(random() % 9);
         script += static_cast<char>(key);
-        place_from_key(board, key, turn % 2 == 0 ? x_mark : o_mark, turn);
+        place_from_key(game, key, game.turn % 2 == 0 ? x_mark : o_mark);
       }
     }
     forget_output();
@@ -316,7 +330,7 @@ TEST_F(series, only_digit_keystrokes_mark_cells_whatever_comes_between) {
     ASSERT_FALSE(all.empty());
     const std::optional<board_view> last = read_board(all.back());
     ASSERT_TRUE(last) << "round " << round;
-    ASSERT_EQ(last->board, board) << "round " << round;
+    ASSERT_EQ(last->board, game.board) << "round " << round;
   }
 }
 

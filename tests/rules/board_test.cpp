@@ -1,4 +1,3 @@
-#include "console/console.h"
 #include "rules/board.h"
 
 #include <gtest/gtest.h>
@@ -28,15 +27,15 @@ INSTANTIATE_TEST_SUITE_P(
                     line_case{"XX XX    ", 'X', false}, line_case{"  XX    X", 'X', false},
                     line_case{"XOXXOOOXX", 'X', false}, line_case{"XOXXOOOXX", 'O', false}));
 
-TEST(end_of_pass, asks_x_before_o) {
-  EXPECT_EQ(end_of_pass_outcome("XXXOOO   "), x_won);
-  EXPECT_EQ(end_of_pass_outcome("XX OOO X "), o_won);
-  EXPECT_EQ(end_of_pass_outcome("XOXXOOOXX"), no_winner);
+TEST(winner_of, asks_x_before_o) {
+  EXPECT_EQ(winner_of("XXXOOO   "), outcome::x_won);
+  EXPECT_EQ(winner_of("XX OOO X "), outcome::o_won);
+  EXPECT_EQ(winner_of("XOXXOOOXX"), outcome::no_winner);
 }
 
-TEST(end_of_pass, counts_a_double_line_as_one_win) {
+TEST(winner_of, counts_a_double_line_as_one_win) {
   // X's last mark in the centre completes the middle row and a diagonal.
-  EXPECT_EQ(end_of_pass_outcome("XO XXXOOX"), x_won);
+  EXPECT_EQ(winner_of("XO XXXOOX"), outcome::x_won);
 }
 
 struct key_case {
@@ -50,11 +49,10 @@ struct key_case {
 class place_from_key_cases : public testing::TestWithParam<key_case> {};
 
 TEST_P(place_from_key_cases, marks_only_an_empty_named_cell) {
-  std::string board = GetParam().before;
-  int turn = 2;
-  place_from_key(board, GetParam().key, 'O', turn);
-  EXPECT_EQ(board, GetParam().after);
-  EXPECT_EQ(turn, GetParam().turn_after);
+  position game{.board = GetParam().before, .turn = 2};
+  place_from_key(game, GetParam().key, 'O');
+  EXPECT_EQ(game.board, GetParam().after);
+  EXPECT_EQ(game.turn, GetParam().turn_after);
 }
 
 INSTANTIATE_TEST_SUITE_P(keys, place_from_key_cases,
@@ -67,22 +65,22 @@ INSTANTIATE_TEST_SUITE_P(keys, place_from_key_cases,
                                          key_case{"colon", ':', "         ", "         ", 2},
                                          key_case{"escape", 0x1b, "         ", "         ", 2},
                                          key_case{"high_byte", 0xb1, "         ", "         ", 2},
-                                         key_case{"grouped_key", key_unnamed, "         ", "         ", 2},
-                                         key_case{"end_of_input", key_input_ended, "         ", "         ",
-                                                  2}),
+                                         // Beyond the bytes, where the console puts a key
+                                         // that names nothing and the end of input.
+                                         key_case{"above_the_bytes", 256, "         ", "         ", 2},
+                                         key_case{"negative", -1, "         ", "         ", 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(place_from_key, gives_x_the_top_row_after_its_third_mark) {
-  std::string board{empty_board};
-  int turn = 0;
+  position game;
   const std::string keys = "14253";
   for (std::size_t i = 0; i < keys.size(); ++i) {
-    EXPECT_EQ(end_of_pass_outcome(board), no_winner);
-    place_from_key(board, keys[i], i % 2 == 0 ? x_mark : o_mark, turn);
+    EXPECT_EQ(winner_of(game.board), outcome::no_winner);
+    place_from_key(game, keys[i], i % 2 == 0 ? x_mark : o_mark);
   }
-  EXPECT_EQ(board, "XXXOO    ");
-  EXPECT_EQ(turn, 5);
-  EXPECT_EQ(end_of_pass_outcome(board), x_won);
+  EXPECT_EQ(game.board, "XXXOO    ");
+  EXPECT_EQ(game.turn, 5);
+  EXPECT_EQ(winner_of(game.board), outcome::x_won);
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 #include "rules/board.h"
 #include "rules/computer_move.h"
+#include "support/screen_text.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -13,45 +13,40 @@
 
 namespace {
 
-int count_of(const std::string& board, char mark) {
-  return static_cast<int>(std::count(board.begin(), board.end(), mark));
-}
-
 // Plays the person's keys against the fixed rules; the computer's answers
 // come back as the keys that name its cells, and a random choice as '?'.
 struct played_game {
   std::string answers;
-  int outcome = no_winner;
+  outcome result = outcome::no_winner;
 };
 
 played_game play_against_rules(const std::string& keys) {
-  played_game game;
-  std::string board{empty_board};
-  int turn = 0;
+  played_game played;
+  position game;
   for (char key : keys) {
-    place_from_key(board, key, x_mark, turn);
-    if ((game.outcome = end_of_pass_outcome(board)) != no_winner || turn == cell_count) {
+    place_from_key(game, key, x_mark);
+    if ((played.result = winner_of(game.board)) != outcome::no_winner || game.turn == cell_count) {
       break;
     }
-    const std::optional<int> cell = planned_cell(board);
+    const std::optional<int> cell = planned_cell(game.board);
     if (!cell) {
-      game.answers += '?';
+      played.answers += '?';
       break;
     }
-    game.answers += static_cast<char>('1' + *cell);
-    cell_at(board, *cell) = o_mark;
-    ++turn;
-    if ((game.outcome = end_of_pass_outcome(board)) != no_winner) {
+    played.answers += static_cast<char>('1' + *cell);
+    cell_at(game.board, *cell) = o_mark;
+    ++game.turn;
+    if ((played.result = winner_of(game.board)) != outcome::no_winner) {
       break;
     }
   }
-  return game;
+  return played;
 }
 
 struct answer_case {
   const char* keys;
   const char* answers;
-  int outcome;
+  outcome result;
 };
 
 class worked_answers : public testing::TestWithParam<answer_case> {};
@@ -59,28 +54,29 @@ class worked_answers : public testing::TestWithParam<answer_case> {};
 TEST_P(worked_answers, follow_the_rules_in_order) {
   const played_game game = play_against_rules(GetParam().keys);
   EXPECT_EQ(game.answers, GetParam().answers) << "keys " << GetParam().keys;
-  EXPECT_EQ(game.outcome, GetParam().outcome) << "keys " << GetParam().keys;
+  EXPECT_EQ(game.result, GetParam().result) << "keys " << GetParam().keys;
 }
 
-INSTANTIATE_TEST_SUITE_P(games, worked_answers,
-                         testing::Values(
-                             // The centre taken: answer in the corner opposite the first key's cell.
-                             answer_case{"5", "9", no_winner}, answer_case{"1", "5", no_winner},
-                             answer_case{"2", "5", no_winner}, answer_case{"3", "5", no_winner},
-                             answer_case{"4", "5", no_winner}, answer_case{"6", "5", no_winner},
-                             answer_case{"7", "5", no_winner}, answer_case{"8", "5", no_winner},
-                             answer_case{"9", "5", no_winner},
-                             // Opposite corners: the top edge.
-                             answer_case{"19", "52", no_winner},
-                             // A corner after an edge, then a block that leaves two open lines.
-                             answer_case{"1879", "534", x_won},
-                             // Answers to the centre run out, and the fourth answer is random.
-                             answer_case{"5167", "934?", no_winner},
-                             // Winning comes before blocking the left column.
-                             answer_case{"134", "528", o_won},
-                             // The left column's pairing (target cell 3) comes before the
-                             // top-right diagonal's (target cell 2).
-                             answer_case{"2896", "5174", o_won}));
+INSTANTIATE_TEST_SUITE_P(
+    games, worked_answers,
+    testing::Values(
+        // The centre taken: answer in the corner opposite the first key's cell.
+        answer_case{"5", "9", outcome::no_winner}, answer_case{"1", "5", outcome::no_winner},
+        answer_case{"2", "5", outcome::no_winner}, answer_case{"3", "5", outcome::no_winner},
+        answer_case{"4", "5", outcome::no_winner}, answer_case{"6", "5", outcome::no_winner},
+        answer_case{"7", "5", outcome::no_winner}, answer_case{"8", "5", outcome::no_winner},
+        answer_case{"9", "5", outcome::no_winner},
+        // Opposite corners: the top edge.
+        answer_case{"19", "52", outcome::no_winner},
+        // A corner after an edge, then a block that leaves two open lines.
+        answer_case{"1879", "534", outcome::x_won},
+        // Answers to the centre run out, and the fourth answer is random.
+        answer_case{"5167", "934?", outcome::no_winner},
+        // Winning comes before blocking the left column.
+        answer_case{"134", "528", outcome::o_won},
+        // The left column's pairing (target cell 3) comes before the
+        // top-right diagonal's (target cell 2).
+        answer_case{"2896", "5174", outcome::o_won}));
 
 TEST(computer_move, takes_a_random_empty_cell_when_no_rule_applies) {
   // After 5 1 6 7 only cells 1 and 7 are free and no rule names either.
@@ -89,13 +85,12 @@ TEST(computer_move, takes_a_random_empty_cell_when_no_rule_applies) {
   std::set<std::string> seen;
   for (unsigned seed = 1; seed <= 50; ++seed) {
     std::srand(seed);
-    std::string after = open;
-    int turn = 7;
-    computer_move(after, turn);
-    EXPECT_EQ(turn, 8);
-    EXPECT_EQ(count_of(after, o_mark), count_of(open, o_mark) + 1);
-    EXPECT_EQ(count_of(after, x_mark), count_of(open, x_mark));
-    seen.insert(after);
+    position after{.board = open, .turn = 7};
+    computer_move(after);
+    EXPECT_EQ(after.turn, 8);
+    EXPECT_EQ(count_of(after.board, o_mark), count_of(open, o_mark) + 1);
+    EXPECT_EQ(count_of(after.board, x_mark), count_of(open, x_mark));
+    seen.insert(after.board);
   }
   EXPECT_THAT(seen, testing::UnorderedElementsAre("XOOOXXX O", "X OOXXXOO"));
 }
@@ -110,22 +105,20 @@ struct tree_totals {
   std::vector<std::string> faults;
 };
 
-void explore(std::string board, int turn, const std::string& keys, tree_totals& totals) {
+void explore(const position& game, const std::string& keys, tree_totals& totals) {
   for (int cell = 0; cell < cell_count; ++cell) {
-    if (cell_at(board, cell) != empty_mark) {
+    if (cell_at(game.board, cell) != empty_mark) {
       continue;
     }
-    std::string after_person = board;
-    int person_turn = turn;
+    position after_person = game;
     const std::string person_keys = keys + static_cast<char>('1' + cell);
-    place_from_key(after_person, person_keys.back(), x_mark, person_turn);
-    const int outcome = end_of_pass_outcome(after_person);
-    if (outcome == x_won) {
+    place_from_key(after_person, person_keys.back(), x_mark);
+    if (winner_of(after_person.board) == outcome::x_won) {
       ++totals.games;
       totals.person_wins.insert(person_keys);
       continue;
     }
-    if (person_turn == cell_count) {
+    if (after_person.turn == cell_count) {
       ++totals.games;
       ++totals.draws;
       if (person_keys.size() != 5) {
@@ -133,37 +126,38 @@ void explore(std::string board, int turn, const std::string& keys, tree_totals& 
       }
       continue;
     }
-    const std::optional<int> planned = planned_cell(after_person);
+    const std::optional<int> planned = planned_cell(after_person.board);
     std::vector<int> answers;
     if (planned) {
       answers.push_back(*planned);
     } else {
       for (int free = 0; free < cell_count; ++free) {
-        if (cell_at(after_person, free) == empty_mark) {
+        if (cell_at(after_person.board, free) == empty_mark) {
           answers.push_back(free);
         }
       }
     }
     for (int answer : answers) {
-      if (cell_at(after_person, answer) != empty_mark) {
+      if (cell_at(after_person.board, answer) != empty_mark) {
         totals.faults.push_back(person_keys + ": the computer wrote on an occupied cell");
         continue;
       }
-      std::string after_computer = after_person;
-      cell_at(after_computer, answer) = o_mark;
-      if (end_of_pass_outcome(after_computer) == o_won) {
+      position after_computer = after_person;
+      cell_at(after_computer.board, answer) = o_mark;
+      ++after_computer.turn;
+      if (winner_of(after_computer.board) == outcome::o_won) {
         ++totals.games;
         ++totals.computer_wins;
         continue;
       }
-      explore(after_computer, person_turn + 1, person_keys, totals);
+      explore(after_computer, person_keys, totals);
     }
   }
 }
 
 TEST(game_tree, only_eight_key_sequences_beat_the_computer) {
   tree_totals totals;
-  explore(std::string(empty_board), 0, "", totals);
+  explore(position{}, "", totals);
   EXPECT_THAT(totals.faults, testing::IsEmpty());
   EXPECT_THAT(totals.person_wins,
               testing::UnorderedElementsAre("1879", "3897", "6798", "6897", "7698", "8179", "8397", "8697"));

@@ -24,6 +24,10 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
+int count_of(std::string_view text, char wanted) {
+  return static_cast<int>(std::ranges::count(text, wanted));
+}
+
 std::optional<board_view> read_board(const std::string& screen) {
   const std::vector<std::string> lines = lines_of(screen);
   if (lines.size() < 10) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Reading back what the program printed through the scripted console.
@@ -11,6 +12,9 @@
 std::vector<std::string> split_at_clears(const std::string& output);
 
 std::vector<std::string> lines_of(const std::string& text);
+
+// How often `wanted` stands in a board or a screen.
+int count_of(std::string_view text, char wanted);
 
 // The cells and the score as a play or final screen shows them.
 struct board_view {

@@ -2,35 +2,24 @@
 
 #include "console/console.h"
 #include "console/stream_input.h"
+#include "support/byte_source.h"
 
+#include <functional>
 #include <iostream>
 
 namespace {
 
-std::string script;
-std::size_t next = 0;
-bool exhausted = false;
+byte_source script;
 input_state input;
-
-// Every byte is there at once, as through a pipe.
-int script_byte(byte_wait /*wait*/) {
-  if (next == script.size()) {
-    exhausted = true;
-    return key_input_ended;
-  }
-  return static_cast<unsigned char>(script[next++]);
-}
 
 } // namespace
 
 void set_script(const std::string& bytes) {
-  script = bytes;
-  next = 0;
-  exhausted = false;
+  script = piped(bytes);
   input = input_state{};
 }
 
-bool script_exhausted() { return exhausted; }
+bool script_exhausted() { return script.ran_out; }
 
 void console_open() {}
 
@@ -38,6 +27,6 @@ void console_close() {}
 
 void clear_screen() { std::cout << scripted_clear; }
 
-int read_key() { return read_grouped_key(script_byte, input); }
+int read_key() { return read_grouped_key(std::ref(script), input); }
 
-void read_word(std::string& name) { read_line_word(script_byte, input, name); }
+void read_word(std::string& name) { read_line_word(std::ref(script), input, name); }
