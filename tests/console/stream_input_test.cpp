@@ -38,6 +38,11 @@ INSTANTIATE_TEST_SUITE_P(
                     grouping_case{"f5_then_digit", "\x1b[15~3", {key_unnamed, '3'}},
                     grouping_case{"f1_f3", "\x1b[11~\x1b[13~", {key_unnamed, key_unnamed}},
                     grouping_case{"arrow", "\x1b[A7", {key_unnamed, '7'}},
+                    grouping_case{"linux_console_f1", "\x1b[[A7", {key_unnamed, '7'}},
+                    grouping_case{"linux_console_cut_short",
+                                  "\x1b[["
+                                  "5",
+                                  {key_unnamed, '5'}},
                     grouping_case{"modified_arrow", "\x1b[1;5C2", {key_unnamed, '2'}},
                     grouping_case{"ss3_function_key", "\x1bOP4", {key_unnamed, '4'}},
                     grouping_case{"ss3_with_parameters", "\x1bO1;5P6", {key_unnamed, '6'}},

@@ -1,0 +1,104 @@
+#include "console/line_editor.h"
+#include "support/byte_source.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+struct edited {
+  line_end end;
+  std::string line;
+  std::string echo;
+  int held; // what the next read gets first
+};
+
+edited edit(byte_source source, const line_editing_keys& keys = {}) {
+  input_state state;
+  edited result{};
+  result.end = read_edited_line(std::ref(source), state, keys, result.line,
+                                [&result](std::string_view text) { result.echo += text; });
+  result.held = state.held;
+  return result;
+}
+
+struct editing_case {
+  const char* name;
+  std::string typed;
+  line_end end;
+  std::string line;
+  std::string echo;
+};
+
+class line_editing : public testing::TestWithParam<editing_case> {};
+
+TEST_P(line_editing, keeps_and_shows_what_the_name_becomes) {
+  const edited result = edit(piped(GetParam().typed));
+  EXPECT_EQ(result.end, GetParam().end);
+  EXPECT_EQ(result.line, GetParam().line);
+  EXPECT_EQ(result.echo, GetParam().echo);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    keys, line_editing,
+    testing::Values(editing_case{"enter_as_cr", "ana\r", line_end::entered, "ana", "ana\n"},
+                    editing_case{"enter_as_lf", "ana\n", line_end::entered, "ana", "ana\n"},
+                    editing_case{"delete_erases",
+                                 "anx\x7f"
+                                 "a\r",
+                                 line_end::entered, "ana", "anx\b \ba\n"},
+                    editing_case{"ctrl_h_erases",
+                                 "anx\b"
+                                 "a\r",
+                                 line_end::entered, "ana", "anx\b \ba\n"},
+                    editing_case{"erase_takes_a_whole_character", "a\xf0\x9f\x98\x80\x7f\r",
+                                 line_end::entered, "a", "a\xf0\x9f\x98\x80\b \b\n"},
+                    editing_case{"erase_takes_one_stray_byte", "a\x80\xbf\x7f\r", line_end::entered, "a\x80",
+                                 "a\x80\xbf\b \b\n"},
+                    editing_case{"erase_stops_at_the_prompt",
+                                 "\x7f\x7f"
+                                 "a\r",
+                                 line_end::entered, "a", "a\n"},
+                    editing_case{"kill_clears_the_line", "ab\x15\r", line_end::entered, "", "ab\b \b\b \b\n"},
+                    editing_case{"word_erase_takes_the_last_word", "ana ivo \x17\r", line_end::entered,
+                                 "ana ", "ana ivo \b \b\b \b\b \b\b \b\n"},
+                    editing_case{"sequences_and_controls_are_dropped", "a\x1b[3~\x1b[[A\x1bOP\x01\t\x16n\r",
+                                 line_end::entered, "an", "an\n"},
+                    editing_case{"a_character_cut_short_is_dropped",
+                                 "a\xc5"
+                                 "b\r",
+                                 line_end::entered, "ab", "ab\n"},
+                    editing_case{"end_of_file_on_an_empty_line", "\x04", line_end::ended, "", "\n"},
+                    editing_case{"end_of_file_after_letters_waits_on",
+                                 "an\x04"
+                                 "a\r",
+                                 line_end::entered, "ana", "ana\n"},
+                    editing_case{"end_of_input", "an", line_end::ended, "an", "an"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(line_editing_keys, come_from_the_terminal_as_found) {
+  // A terminal with erase on Ctrl+X, kill on Ctrl+K, word erase and end of
+  // file switched off.
+  const line_editing_keys keys{.erase = 0x18, .kill = 0x0b, .word_erase = -1, .end_of_file = -1};
+  const edited result = edit(piped("abc\x18x\x0b"
+                                   "an\x17\x04"
+                                   "a\r"),
+                             keys);
+  EXPECT_EQ(result.line, "ana");
+  EXPECT_EQ(result.echo, "abc\b \bx\b \b\b \b\b \bana\n");
+}
+
+TEST(line_editing_keys, leave_the_byte_after_a_cut_sequence_for_the_next_read) {
+  // ESC and a lone "[" that timed out: Enter still ends the line.
+  byte_source source = piped("a\x1b[");
+  source.bytes.push_back(no_byte);
+  source.bytes.push_back('\r');
+  const edited result = edit(source);
+  EXPECT_EQ(result.end, line_end::entered);
+  EXPECT_EQ(result.line, "a");
+  EXPECT_EQ(result.held, no_byte);
+}
+
+} // namespace
