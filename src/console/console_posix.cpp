@@ -111,7 +111,12 @@ bool write_all(std::string_view bytes) {
   return true;
 }
 
-bool in_foreground() { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
+// A terminal that is not the game's controlling one has no foreground: the
+// game may always set its mode.
+bool in_foreground() {
+  const pid_t front = tcgetpgrp(STDIN_FILENO);
+  return front == -1 || front == getpgrp();
+}
 
 // A terminal that has hung up takes no mode, and nothing is left to do then.
 bool apply(const termios& mode) { return tcsetattr(STDIN_FILENO, TCSANOW, &mode) == 0; }
