@@ -353,28 +353,44 @@ int milliseconds_since(const timespec& start) {
   return static_cast<int>((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000);
 }
 
+// The byte that is there to read; no_byte where the read must wait again.
+int read_terminal_byte() {
+  unsigned char byte = 0;
+  const ssize_t got = read(STDIN_FILENO, &byte, 1);
+  if (got == 1) {
+    return byte;
+  }
+  if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
+    return no_byte;
+  }
+  // In line mode no bytes is Ctrl+D, the end of that name only; in key
+  // mode, and on an error, the terminal has hung up.
+  if (!(got == 0 && terminal.reading_line != 0)) {
+    terminal.gone = 1;
+  }
+  return key_input_ended;
+}
+
 // One byte at a time, so that nothing read ahead is lost to a name read in
 // the terminal's line mode. Waits in poll, so that a non-blocking descriptor
 // waits too, and so that a redraw can be asked for while a key is awaited.
 int terminal_byte(byte_wait wait) {
   timespec start{};
   (void)clock_gettime(CLOCK_MONOTONIC, &start);
+  const bool redraws = wait != byte_wait::rest_of_key && terminal.redraw_pipe[0] >= 0;
   for (;;) {
     if (terminal.gone != 0) {
       return key_input_ended;
     }
     // The echo of a name's typing goes out before the next key is awaited.
     screen_output().send();
-    int timeout_ms = -1;
-    if (wait == byte_wait::rest_of_key) {
-      timeout_ms = rest_of_key_wait_ms - milliseconds_since(start);
-      if (timeout_ms < 0) {
-        return no_byte;
-      }
+    const int timeout_ms =
+        wait == byte_wait::rest_of_key ? rest_of_key_wait_ms - milliseconds_since(start) : -1;
+    if (wait == byte_wait::rest_of_key && timeout_ms < 0) {
+      return no_byte;
     }
     std::array<pollfd, 2> ready{{{STDIN_FILENO, POLLIN, 0}, {terminal.redraw_pipe[0], POLLIN, 0}}};
-    const nfds_t watched = wait != byte_wait::rest_of_key && terminal.redraw_pipe[0] >= 0 ? 2 : 1;
-    const int count = poll(ready.data(), watched, timeout_ms);
+    const int count = poll(ready.data(), redraws ? 2 : 1, timeout_ms);
     if (count < 0 && errno != EINTR) {
       return key_input_ended;
     }
@@ -384,24 +400,14 @@ int terminal_byte(byte_wait wait) {
     if (count < 0) {
       continue;
     }
-    if (watched == 2 && (ready[1].revents & POLLIN) != 0) {
+    if (redraws && (ready[1].revents & POLLIN) != 0) {
       answer_redraw_requests();
       continue;
     }
-    unsigned char byte = 0;
-    const ssize_t got = read(STDIN_FILENO, &byte, 1);
-    if (got == 1) {
+    const int byte = read_terminal_byte();
+    if (byte != no_byte) {
       return byte;
     }
-    if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
-      continue;
-    }
-    // In line mode no bytes is Ctrl+D, the end of that name only; in key
-    // mode, and on an error, the terminal has hung up.
-    if (!(got == 0 && terminal.reading_line != 0)) {
-      terminal.gone = 1;
-    }
-    return key_input_ended;
   }
 }
 

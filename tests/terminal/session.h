@@ -14,9 +14,9 @@ struct start_options {
   bool ignore_hangup = false;
   bool ignore_broken_pipe = false;
   bool nonblocking_input = false;
-  bool found_without_echo = false; // as after `stty -echo`
+  bool found_without_echo = false;  // as after `stty -echo`
   bool found_without_icrnl = false; // as after `stty -icrnl`: Enter arrives as CR
-  bool utf8_locale = false;        // the user's locale speaks UTF-8; otherwise the C locale
+  bool utf8_locale = false;         // the user's locale speaks UTF-8; otherwise the C locale
   output_to output = output_to::terminal;
 };
 
