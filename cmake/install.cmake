@@ -4,7 +4,13 @@ set(TICTACTOE_MAINTAINER "The tictactoe authors <maintainers@tictactoe-game.org>
 
 if(WIN32)
   install(TARGETS tictactoe RUNTIME DESTINATION .)
-  install(FILES README.md LICENSE DESTINATION .)
+  # The Windows reader's own README and the licence, with the line ends and
+  # the names that Notepad and Explorer expect. The licence holds no @name@
+  # for @ONLY to replace.
+  set(windows_texts ${CMAKE_CURRENT_BINARY_DIR}/windows)
+  configure_file(packaging/windows-readme.txt.in ${windows_texts}/README.txt @ONLY NEWLINE_STYLE CRLF)
+  configure_file(LICENSE ${windows_texts}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${windows_texts}/README.txt ${windows_texts}/LICENSE.txt DESTINATION .)
   set(CPACK_GENERATOR ZIP)
 else()
   install(TARGETS tictactoe RUNTIME DESTINATION ${TICTACTOE_INSTALL_BINDIR})
