@@ -4,10 +4,32 @@ set(TICTACTOE_MAINTAINER "The tictactoe authors <maintainers@tictactoe-game.org>
 
 if(WIN32)
   install(TARGETS tictactoe RUNTIME DESTINATION .)
-  install(FILES README.md LICENSE DESTINATION .)
+  # The Windows reader's own README and the licence, with the line ends and
+  # the names that Notepad and Explorer expect. The licence holds no @name@
+  # for @ONLY to replace.
+  set(windows_texts ${CMAKE_CURRENT_BINARY_DIR}/windows)
+  configure_file(packaging/windows-readme.txt.in ${windows_texts}/README.txt @ONLY NEWLINE_STYLE CRLF)
+  configure_file(LICENSE ${windows_texts}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${windows_texts}/README.txt ${windows_texts}/LICENSE.txt DESTINATION .)
   set(CPACK_GENERATOR ZIP)
 else()
-  install(TARGETS tictactoe RUNTIME DESTINATION ${TICTACTOE_INSTALL_BINDIR})
+  # Debian puts games in /usr/games.
+  if(TICTACTOE_DEBIAN_PACKAGE)
+    set(game_dir games)
+  else()
+    set(game_dir ${TICTACTOE_INSTALL_BINDIR})
+  endif()
+  install(TARGETS tictactoe RUNTIME DESTINATION ${game_dir})
+  # A stripped game (cmake --install --strip, and the package) also leaves
+  # out the compilers' version notes, as Debian's own stripping does.
+  if(CMAKE_STRIP AND CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
+                                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${game_dir}/tictactoe\"
+                        COMMAND_ERROR_IS_FATAL ANY)
+      endif()")
+  endif()
 
   # The manual page carries the project's version. Manual pages and the
   # changelog go in compressed where gzip is at hand, as Debian wants them.
@@ -43,6 +65,15 @@ else()
   install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  # Only a build made for it gives the Debian package; cpack reads this.
+  set(CPACK_TICTACTOE_DEBIAN_PACKAGE ${TICTACTOE_DEBIAN_PACKAGE})
+  set(CPACK_TICTACTOE_GAME_PATH ${CPACK_PACKAGING_INSTALL_PREFIX}/${game_dir}/tictactoe)
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/cmake/cpack_checks.cmake)
+  # The same package whatever the umask: the modes the umask gave the
+  # staged directories and the archive's members are set to Debian's.
+  set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/deb_directory_modes.cmake)
+  set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/deb_member_modes.cmake)
+  set(CPACK_TICTACTOE_AR ${CMAKE_AR})
 endif()
 
 set(CPACK_PACKAGE_NAME tictactoe)

@@ -1,32 +1,92 @@
 #include "command_line.h"
 
+#include <getopt.h>
+
+#include <algorithm>
+#include <array>
 #include <string_view>
+#include <vector>
+
+namespace {
+
+// --version has no short form; its code is no character.
+constexpr int help_option = 'h';
+constexpr int version_option = 0x100;
+
+// The last line of --help: where to read more on this platform.
+#ifdef _WIN32
+constexpr const char* more_help = "More in README.txt, beside tictactoe.exe.\n";
+#else
+constexpr const char* more_help = "The manual page: man 6 tictactoe\n";
+#endif
+
+constexpr std::array<option, 3> long_options{{
+    {"help", no_argument, nullptr, help_option},
+    {"version", no_argument, nullptr, version_option},
+    {nullptr, 0, nullptr, 0},
+}};
+
+command_line not_understood(const std::string& why) {
+  return {.request = command_line_request::not_understood,
+          .complaint = "tictactoe: " + why + " (try 'tictactoe --help')"};
+}
+
+// What getopt_long refused: `argument` is the one it stopped in, `code`
+// the refused short option, or the long option given an argument, or 0.
+std::string refusal(std::string_view argument, int code) {
+  if (!argument.starts_with("--")) {
+    return "unknown option '-" + std::string(1, static_cast<char>(code)) + "'";
+  }
+  const auto* known = std::find_if(long_options.begin(), long_options.end(), [code](const option& each) {
+    return each.name != nullptr && each.val == code;
+  });
+  if (known != long_options.end()) {
+    return "option '--" + std::string(known->name) + "' takes no argument";
+  }
+  return "unknown option '" + std::string(argument.substr(0, argument.find('='))) + "'";
+}
+
+} // namespace
 
 command_line read_command_line(int argc, const char* const* argv) {
-  if (argc <= 1) {
-    return {};
+  // getopt_long wants pointers it may reorder; it never writes into the
+  // strings, so a copy of the pointers is all it needs.
+  std::vector<char*> arguments;
+  arguments.reserve(static_cast<std::size_t>(argc) + 1);
+  for (int i = 0; i < argc; ++i) {
+    arguments.push_back(const_cast<char*>(argv[i]));
   }
-  const std::string_view first = argv[1];
-  if (argc == 2 && (first == "--help" || first == "-h")) {
-    return {.request = command_line_request::help, .complaint = {}};
+  arguments.push_back(nullptr);
+  // One line of our own instead of getopt's message; optind 0 starts a scan
+  // afresh, even one that an earlier call left inside "-xh".
+  opterr = 0;
+  optind = 0;
+  command_line_request request = command_line_request::play;
+  int requests = 0;
+  // "+": the first word that is no option ends the options, as "--" does.
+  for (;;) {
+    const int code = getopt_long(argc, arguments.data(), "+h", long_options.data(), nullptr);
+    if (code == -1) {
+      break;
+    }
+    if (code == '?') {
+      return not_understood(refusal(arguments[static_cast<std::size_t>(optind - 1)], optopt));
+    }
+    request = code == help_option ? command_line_request::help : command_line_request::version;
+    ++requests;
   }
-  if (argc == 2 && first == "--version") {
-    return {.request = command_line_request::version, .complaint = {}};
+  if (optind < argc) {
+    return not_understood("unexpected argument '" + std::string(arguments[static_cast<std::size_t>(optind)]) +
+                          "'");
   }
-  std::string complaint = "tictactoe: ";
-  if (argc > 2) {
-    complaint += "too many arguments";
-  } else if (first.starts_with('-') && first != "-") {
-    complaint += "unknown option '" + std::string(first) + "'";
-  } else {
-    complaint += "unexpected argument '" + std::string(first) + "'";
+  if (requests > 1) {
+    return not_understood("too many arguments");
   }
-  complaint += " (try 'tictactoe --help')";
-  return {.request = command_line_request::not_understood, .complaint = complaint};
+  return {.request = request, .complaint = {}};
 }
 
 std::string usage_text() {
-  return "Usage: tictactoe [--help | --version]\n"
+  return "Usage: tictactoe [-h | --help | --version]\n"
          "\n"
          "Noughts and crosses for the text console, in Serbo-Croatian without\n"
          "diacritics. The title screen offers a series against the computer (1),\n"
@@ -39,8 +99,8 @@ std::string usage_text() {
          "\n"
          "Exit status: 0 when closed with 3, 1 when key input ends, 2 when\n"
          "writing fails or the command line is not understood.\n"
-         "\n"
-         "The manual page: man 6 tictactoe\n";
+         "\n" +
+         std::string(more_help);
 }
 
 std::string version_text() { return "tictactoe " TICTACTOE_VERSION "\n"; }

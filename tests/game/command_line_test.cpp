@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
 
+command_line read_arguments(std::vector<const char*> arguments) {
+  arguments.insert(arguments.begin(), "tictactoe");
+  return read_command_line(static_cast<int>(arguments.size()), arguments.data());
+}
+
 struct arguments_case {
+  const char* name;
   std::vector<const char*> arguments;
   command_line_request request;
   std::string complaint;
@@ -15,34 +22,59 @@ struct arguments_case {
 class reading_the_command_line : public testing::TestWithParam<arguments_case> {};
 
 TEST_P(reading_the_command_line, plays_only_without_arguments) {
-  std::vector<const char*> argv{"tictactoe"};
-  argv.insert(argv.end(), GetParam().arguments.begin(), GetParam().arguments.end());
-  const command_line read = read_command_line(static_cast<int>(argv.size()), argv.data());
-  EXPECT_EQ(read.request, GetParam().request);
-  EXPECT_EQ(read.complaint, GetParam().complaint);
+  const command_line read_back = read_arguments(GetParam().arguments);
+  EXPECT_EQ(read_back.request, GetParam().request);
+  EXPECT_EQ(read_back.complaint, GetParam().complaint);
 }
 
 constexpr const char* hint = " (try 'tictactoe --help')";
 
+arguments_case refused(const char* name, std::vector<const char*> arguments, const char* why) {
+  return {name, std::move(arguments), command_line_request::not_understood,
+          std::string("tictactoe: ") + why + hint};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     arguments, reading_the_command_line,
-    testing::Values(arguments_case{{}, command_line_request::play, ""},
-                    arguments_case{{"--help"}, command_line_request::help, ""},
-                    arguments_case{{"-h"}, command_line_request::help, ""},
-                    arguments_case{{"--version"}, command_line_request::version, ""},
-                    arguments_case{{"--verbose"},
-                                   command_line_request::not_understood,
-                                   std::string("tictactoe: unknown option '--verbose'") + hint},
-                    arguments_case{{"-"},
-                                   command_line_request::not_understood,
-                                   std::string("tictactoe: unexpected argument '-'") + hint},
-                    arguments_case{{"--help", "--version"},
-                                   command_line_request::not_understood,
-                                   std::string("tictactoe: too many arguments") + hint}));
+    testing::Values(arguments_case{"none", {}, command_line_request::play, ""},
+                    arguments_case{"end_of_options", {"--"}, command_line_request::play, ""},
+                    arguments_case{"help", {"--help"}, command_line_request::help, ""},
+                    arguments_case{"help_short", {"-h"}, command_line_request::help, ""},
+                    arguments_case{"help_prefix", {"--he"}, command_line_request::help, ""},
+                    arguments_case{"version", {"--version"}, command_line_request::version, ""},
+                    arguments_case{"version_prefix", {"--vers"}, command_line_request::version, ""},
+                    arguments_case{
+                        "version_then_end", {"--version", "--"}, command_line_request::version, ""},
+                    refused("unknown_long", {"--verbose"}, "unknown option '--verbose'"),
+                    refused("unknown_long_with_value", {"--colour=no"}, "unknown option '--colour'"),
+                    refused("unknown_short", {"-x"}, "unknown option '-x'"),
+                    refused("unknown_short_after_help", {"-hx"}, "unknown option '-x'"),
+                    refused("version_short", {"-v"}, "unknown option '-v'"),
+                    refused("value_for_help", {"--help=yes"}, "option '--help' takes no argument"),
+                    refused("value_for_version_prefix", {"--vers=2"}, "option '--version' takes no argument"),
+                    refused("dash", {"-"}, "unexpected argument '-'"),
+                    refused("word_after_version", {"--version", "junk"}, "unexpected argument 'junk'"),
+                    refused("word_before_help", {"junk", "--help"}, "unexpected argument 'junk'"),
+                    refused("option_after_end", {"--", "--help"}, "unexpected argument '--help'"),
+                    refused("two_requests", {"--help", "--version"}, "too many arguments")),
+    [](const auto& info) { return std::string(info.param.name); });
 
-TEST(command_line_texts, name_the_version_and_the_manual_page) {
+TEST(reading_the_command_line_again, starts_afresh_after_a_refusal_inside_a_cluster) {
+  // The refusal of -x leaves the scan at the h of the same argument.
+  ASSERT_EQ(read_arguments({"-xh"}).request, command_line_request::not_understood);
+  EXPECT_EQ(read_arguments({"--version"}).request, command_line_request::version);
+  EXPECT_EQ(read_arguments({}).request, command_line_request::play);
+}
+
+TEST(command_line_texts, name_the_version_and_where_to_read_more) {
   EXPECT_EQ(version_text(), "tictactoe " TICTACTOE_VERSION "\n");
+  EXPECT_EQ(usage_text().rfind("Usage: tictactoe [-h | --help | --version]\n", 0), 0U);
+#ifdef _WIN32
+  EXPECT_NE(usage_text().find("README.txt"), std::string::npos);
+  EXPECT_EQ(usage_text().find("man "), std::string::npos);
+#else
   EXPECT_NE(usage_text().find("man 6 tictactoe"), std::string::npos);
+#endif
   EXPECT_EQ(usage_text().back(), '\n');
 }
 

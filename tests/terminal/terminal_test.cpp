@@ -494,12 +494,20 @@ TEST_P(command_lines, answer_without_starting_the_game) {
 INSTANTIATE_TEST_SUITE_P(
     arguments, command_lines,
     testing::Values(
-        command_line_case{{"--help"}, 0, "Usage: tictactoe [--help | --version]\n", ""},
-        command_line_case{{"-h"}, 0, "Usage: tictactoe [--help | --version]\n", ""},
+        command_line_case{{"--help"}, 0, "Usage: tictactoe [-h | --help | --version]\n", ""},
+        command_line_case{{"-h"}, 0, "Usage: tictactoe [-h | --help | --version]\n", ""},
+        command_line_case{{"--he"}, 0, "Usage: tictactoe [-h | --help | --version]\n", ""},
         command_line_case{{"--version"}, 0, "tictactoe " TICTACTOE_VERSION "\n", ""},
+        command_line_case{{"--vers"}, 0, "tictactoe " TICTACTOE_VERSION "\n", ""},
         command_line_case{{"-x"}, 2, "", "tictactoe: unknown option '-x' (try 'tictactoe --help')\n"},
         command_line_case{
-            {"game"}, 2, "", "tictactoe: unexpected argument 'game' (try 'tictactoe --help')\n"}));
+            {"--help=yes"}, 2, "", "tictactoe: option '--help' takes no argument (try 'tictactoe --help')\n"},
+        command_line_case{
+            {"game"}, 2, "", "tictactoe: unexpected argument 'game' (try 'tictactoe --help')\n"},
+        command_line_case{
+            {"--version", "junk"}, 2, "", "tictactoe: unexpected argument 'junk' (try 'tictactoe --help')\n"},
+        command_line_case{
+            {"--", "--help"}, 2, "", "tictactoe: unexpected argument '--help' (try 'tictactoe --help')\n"}));
 
 // A name as a person types it, edited by the game: what the screen shows
 // after the prompt is what the name becomes.
