@@ -6,6 +6,7 @@
 // What the screens write goes out in one write before each wait for input.
 #include "console.h"
 #include "line_editor.h"
+#include "program.h"
 #include "stream_input.h"
 
 #include <array>

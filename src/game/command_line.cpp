@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include "console/program.h"
+
 #include <getopt.h>
 
 #include <algorithm>
@@ -28,7 +30,8 @@ constexpr std::array<option, 3> long_options{{
 
 command_line not_understood(const std::string& why) {
   return {.request = command_line_request::not_understood,
-          .complaint = "tictactoe: " + why + " (try 'tictactoe --help')"};
+          .complaint =
+              std::string(program_name) + ": " + why + " (try '" + std::string(program_name) + " --help')"};
 }
 
 // What getopt_long refused: `argument` is the one it stopped in, `code`
@@ -86,7 +89,8 @@ command_line read_command_line(int argc, const char* const* argv) {
 }
 
 std::string usage_text() {
-  return "Usage: tictactoe [-h | --help | --version]\n"
+  return "Usage: " + std::string(program_name) +
+         " [-h | --help | --version]\n"
          "\n"
          "Noughts and crosses for the text console, in Serbo-Croatian without\n"
          "diacritics. The title screen offers a series against the computer (1),\n"
@@ -103,4 +107,4 @@ std::string usage_text() {
          std::string(more_help);
 }
 
-std::string version_text() { return "tictactoe " TICTACTOE_VERSION "\n"; }
+std::string version_text() { return std::string(program_name) + " " + std::string(program_version) + "\n"; }

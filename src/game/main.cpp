@@ -1,4 +1,5 @@
 #include "console/console.h"
+#include "console/program.h"
 #include "game/command_line.h"
 #include "game/series.h"
 
