@@ -5,8 +5,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
+#include <ostream>
 #include <thread>
 
 #include <sys/ioctl.h>
@@ -25,9 +28,15 @@ constexpr const char* clear = "\x1b[H\x1b[2J";
 constexpr const char* piped_clear = "\x1b[H\x1b[2J\x1b[3J";
 constexpr const char* enter_alternate = "\x1b[?1049h";
 constexpr const char* leave_alternate = "\x1b[?1049l";
+
+// The last line of each screen, where the game waits for a key or a name.
 constexpr const char* menu_end = "3. Zatvori\r\n";
+constexpr const char* single_name_prompt = "\r\n Ime igraca: ";
+constexpr const char* first_name_prompt = "\r\n1. Igrac: ";
+constexpr const char* second_name_prompt = "2. Igrac: ";
 constexpr const char* ana_to_move = " Ana          na potezu!\r\n";
 constexpr const char* marko_to_move = " Marko        na potezu!\r\n";
+constexpr const char* play_again_end = "\r\n               2. Ne\r\n";
 
 bool keys_unechoed(const termios& mode) {
   return (mode.c_lflag & (ICANON | ECHO)) == 0 && (mode.c_lflag & ISIG) != 0;
@@ -49,23 +58,30 @@ bool killed_by(int status, int signal_number) {
   return WIFSIGNALED(status) && WTERMSIG(status) == signal_number;
 }
 
+// Every parameterised case carries its name, so that its test's name is
+// the same in every run and says what the case is.
+struct case_name {
+  template <typename Case> std::string operator()(const testing::TestParamInfo<Case>& info) const {
+    return info.param.name;
+  }
+};
+
 class on_terminal : public testing::Test {
 protected:
   void start(start_options options = {}) {
     start_on_terminal(session, options);
     found = session.found;
     if (options.output == output_to::terminal) {
-      ASSERT_TRUE(wait_for(session, menu_end));
+      ASSERT_TRUE(wait_for_screen(session, menu_end));
     }
     ASSERT_TRUE(wait_for_mode(session, keys_unechoed));
   }
 
-  // Starts a two-player series and types the names once the terminal echoes.
   // Chooses a series at the title and waits for its first name prompt, with
   // the terminal echoing.
   void choose_series(const char* key) {
     type(session, key);
-    ASSERT_TRUE(wait_for(session, key == std::string("1") ? "\r\n Ime igraca: " : "\r\n1. Igrac: "));
+    ASSERT_TRUE(wait_for_screen(session, key == std::string("1") ? single_name_prompt : first_name_prompt));
     ASSERT_TRUE(wait_for_mode(session, names_echoed));
   }
 
@@ -125,43 +141,54 @@ TEST_F(on_terminal, three_closes_with_the_terminal_it_found) {
 TEST_F(on_terminal, keys_are_unechoed_and_names_echoed) {
   start();
   start_two_player_series("ana marko");
-  ASSERT_TRUE(wait_for(session, "ana marko\r\n2. Igrac: "));
-  ASSERT_TRUE(wait_for(session, ana_to_move));
+  const auto names = wait_for_screen(session, second_name_prompt);
+  ASSERT_TRUE(names);
+  EXPECT_THAT(*names, HasSubstr("ana marko\r\n2. Igrac: "));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
   const std::size_t before_key = session.output.size();
   type(session, "5");
-  ASSERT_TRUE(wait_for(session, marko_to_move));
-  EXPECT_THAT(session.output.substr(before_key), StartsWith(clear));
-  EXPECT_THAT(session.output.substr(before_key), HasSubstr("\r\n        |   X   |    "));
+  const auto played = wait_for_screen(session, marko_to_move);
+  ASSERT_TRUE(played);
+  EXPECT_EQ(session.output.substr(before_key), *played);
+  EXPECT_THAT(*played, HasSubstr("\r\n        |   X   |    "));
   type(session, "\x03");
   expect_death_with_terminal_found(SIGINT);
 }
 
+struct keystroke_case {
+  const char* name;
+  const char* bytes;
+};
+void PrintTo(const keystroke_case& keystroke, std::ostream* out) { *out << keystroke.name; }
+
 // Each keystroke that names nothing draws the play screen again exactly once
 // and leaves the board as it was.
-class keystrokes_that_name_nothing : public on_terminal, public testing::WithParamInterface<const char*> {};
+class keystrokes_that_name_nothing : public on_terminal,
+                                     public testing::WithParamInterface<keystroke_case> {};
 
 TEST_P(keystrokes_that_name_nothing, redraw_the_play_screen_once) {
   start();
   start_two_player_series("ana marko");
-  ASSERT_TRUE(wait_for(session, ana_to_move));
-  expect_drawn_again_once([&] { type(session, GetParam()); });
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
+  expect_drawn_again_once([&] { type(session, GetParam().bytes); });
 }
 
 INSTANTIATE_TEST_SUITE_P(keys, keystrokes_that_name_nothing,
-                         testing::Values("\x1b[15~",     // F5
-                                         "\x1b[A",       // an arrow
-                                         "\x1b\x1b[15~", // Alt+F5 as an ESC prefix
-                                         "\x1bO1;5P",    // Ctrl+F1 in the SS3 form
-                                         "\x1b\x1bOP",   // Alt+F1
-                                         "\x1b"          // Alt+5
-                                         "5",
-                                         "\xc5\xa1",       // a two-byte character
-                                         "\x1b\xc5\xa1")); // Alt with it
+                         testing::Values(keystroke_case{"f5", "\x1b[15~"},
+                                         keystroke_case{"arrow_up", "\x1b[A"},
+                                         keystroke_case{"alt_f5_as_an_escape_prefix", "\x1b\x1b[15~"},
+                                         keystroke_case{"ctrl_f1_in_the_ss3_form", "\x1bO1;5P"},
+                                         keystroke_case{"alt_f1", "\x1b\x1bOP"},
+                                         keystroke_case{"alt_5", "\x1b"
+                                                                 "5"},
+                                         keystroke_case{"two_byte_character", "\xc5\xa1"},
+                                         keystroke_case{"alt_two_byte_character", "\x1b\xc5\xa1"}),
+                         case_name{});
 
 TEST_F(on_terminal, an_escape_sequence_that_arrives_in_pieces_is_one_key) {
   start();
   start_two_player_series("ana marko");
-  ASSERT_TRUE(wait_for(session, ana_to_move));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
   expect_drawn_again_once([&] {
     type(session, "\x1b");
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -169,24 +196,27 @@ TEST_F(on_terminal, an_escape_sequence_that_arrives_in_pieces_is_one_key) {
   });
   // A lone Esc is a key of its own once nothing follows it.
   type(session, "\x1b");
-  ASSERT_TRUE(wait_for(session, ana_to_move));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
   type(session, "9");
-  ASSERT_TRUE(wait_for(session, marko_to_move));
-  EXPECT_THAT(last_screen(), HasSubstr("\r\n        |       |   X                   7"));
+  const auto played = wait_for_screen(session, marko_to_move);
+  ASSERT_TRUE(played);
+  EXPECT_THAT(*played, HasSubstr("\r\n        |       |   X                   7"));
 }
 
 TEST_F(on_terminal, a_series_pasted_at_the_title_is_played_key_by_key) {
   start();
   type(session, "2ana marko\r1425369");
-  ASSERT_TRUE(wait_for(session, "\r\n Ana, cestitamo \x02\r\n"));
-  EXPECT_THAT(last_screen(), HasSubstr("    X   |   X   |   X       1 - 0       \r\n"));
+  const auto won = wait_for_screen(session, play_again_end);
+  ASSERT_TRUE(won);
+  EXPECT_THAT(*won, HasSubstr("    X   |   X   |   X       1 - 0       \r\n"));
+  EXPECT_THAT(*won, HasSubstr("\r\n Ana, cestitamo \x02\r\n"));
   // The last two keys of the paste met the play-again question.
   EXPECT_TRUE(stays_quiet(session));
   type(session, "2");
-  ASSERT_TRUE(wait_for(session, menu_end));
+  ASSERT_TRUE(wait_for_screen(session, menu_end));
   // Nothing of the paste is left over for the next series' names.
   start_two_player_series("ivo ena");
-  ASSERT_TRUE(wait_for(session, " Ivo          na potezu!\r\n"));
+  ASSERT_TRUE(wait_for_screen(session, " Ivo          na potezu!\r\n"));
   type(session, "\x03");
   expect_death_with_terminal_found(SIGINT);
 }
@@ -194,7 +224,7 @@ TEST_F(on_terminal, a_series_pasted_at_the_title_is_played_key_by_key) {
 TEST_F(on_terminal, stop_and_continue_give_the_terminal_back_and_take_it_again) {
   start();
   start_two_player_series("ana marko");
-  ASSERT_TRUE(wait_for(session, ana_to_move));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
   const std::string shown = last_screen();
   for (int round = 0; round < 2; ++round) {
     stop_and_continue();
@@ -203,7 +233,7 @@ TEST_F(on_terminal, stop_and_continue_give_the_terminal_back_and_take_it_again) 
     EXPECT_TRUE(stays_quiet(session));
   }
   type(session, "5");
-  ASSERT_TRUE(wait_for(session, marko_to_move));
+  ASSERT_TRUE(wait_for_screen(session, marko_to_move));
   type(session, "\x03");
   expect_death_with_terminal_found(SIGINT);
 }
@@ -216,7 +246,7 @@ TEST_F(on_terminal, a_stop_from_outside_gets_key_mode_back_on_continue) {
   tcsetattr(session.slave, TCSANOW, &found);
   kill(session.game, SIGCONT);
   EXPECT_TRUE(wait_for_mode(session, keys_unechoed));
-  ASSERT_TRUE(wait_for(session, menu_end));
+  ASSERT_TRUE(wait_for_screen(session, menu_end));
   type(session, "3");
   expect_exit_with_terminal_found(0);
 }
@@ -225,12 +255,12 @@ TEST_F(on_terminal, a_resize_draws_the_screen_again_once_wherever_a_key_is_await
   start();
   expect_drawn_again_once([&] { resize(session, 30, 90); });
   start_two_player_series("ana marko");
-  ASSERT_TRUE(wait_for(session, ana_to_move));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
   type(session, "5");
-  ASSERT_TRUE(wait_for(session, marko_to_move));
+  ASSERT_TRUE(wait_for_screen(session, marko_to_move));
   expect_drawn_again_once([&] { resize(session, 35, 95); });
   type(session, "1298");
-  ASSERT_TRUE(wait_for(session, "\r\n               2. Ne\r\n"));
+  ASSERT_TRUE(wait_for_screen(session, play_again_end));
   expect_drawn_again_once([&] { resize(session, 40, 100); });
   type(session, "\x1c");
   expect_death_with_terminal_found(SIGQUIT);
@@ -247,7 +277,7 @@ TEST_F(on_terminal, a_stop_at_a_name_prompt_goes_on_with_the_name) {
   type(session, "anx\x7f"
                 "a\r");
   ASSERT_TRUE(wait_for(session, "anx\b \ba\r\n"));
-  ASSERT_TRUE(wait_for(session, ana_to_move));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
   type(session, "\x03");
   expect_death_with_terminal_found(SIGINT);
 }
@@ -256,12 +286,12 @@ TEST_F(on_terminal, ctrl_d_at_a_name_ends_only_that_read) {
   start();
   choose_series("2");
   type(session, "\x04");
-  ASSERT_TRUE(wait_for(session, "2. Igrac: "));
+  ASSERT_TRUE(wait_for_screen(session, second_name_prompt));
   ASSERT_TRUE(wait_for_mode(session, names_echoed));
   type(session, "marko\r");
-  ASSERT_TRUE(wait_for(session, std::string(13, ' ') + " na potezu!\r\n"));
+  ASSERT_TRUE(wait_for_screen(session, std::string(13, ' ') + " na potezu!\r\n"));
   type(session, "5");
-  ASSERT_TRUE(wait_for(session, marko_to_move));
+  ASSERT_TRUE(wait_for_screen(session, marko_to_move));
   type(session, "\x03");
   expect_death_with_terminal_found(SIGINT);
 }
@@ -271,6 +301,7 @@ struct ending_case {
   int signal_number;
   const char* typed; // the key that sends it, or nothing: sent with kill
 };
+void PrintTo(const ending_case& ending, std::ostream* out) { *out << ending.name; }
 
 class ending_signals : public on_terminal, public testing::WithParamInterface<ending_case> {};
 
@@ -291,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(signals, ending_signals,
                                          ending_case{"term", SIGTERM, nullptr},
                                          ending_case{"hangup", SIGHUP, nullptr},
                                          ending_case{"broken_pipe", SIGPIPE, nullptr}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         case_name{});
 
 TEST_F(on_terminal, hang_up_ends_the_run_with_status_one) {
   start({.ignore_hangup = true});
@@ -312,7 +343,7 @@ TEST_F(on_terminal, non_blocking_input_waits_for_keys) {
   start({.nonblocking_input = true});
   EXPECT_TRUE(stays_quiet(session));
   start_two_player_series("ana marko");
-  ASSERT_TRUE(wait_for(session, ana_to_move));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
   type(session, "\x03");
   expect_death_with_terminal_found(SIGINT);
 }
@@ -339,9 +370,11 @@ TEST_F(on_terminal, a_failed_write_gives_the_mode_back_and_says_why) {
 }
 
 struct name_case {
+  const char* name;
   const char* typed;
   const char* prompt;
 };
+void PrintTo(const name_case& typed, std::ostream* out) { *out << typed.name; }
 
 class names_on_terminal : public on_terminal, public testing::WithParamInterface<name_case> {};
 
@@ -349,17 +382,22 @@ TEST_P(names_on_terminal, are_capitalised_and_padded_in_the_prompt) {
   start();
   choose_series("1");
   type(session, std::string(GetParam().typed) + "\r");
-  ASSERT_TRUE(wait_for(session, "\r\n\r\n" + std::string(GetParam().prompt) + "\r\n"));
+  const std::string prompt = std::string(GetParam().prompt) + "\r\n";
+  const auto shown = wait_for_screen(session, prompt);
+  ASSERT_TRUE(shown);
+  EXPECT_THAT(*shown, EndsWith("\r\n\r\n" + prompt));
   type(session, "\x03");
   expect_death_with_terminal_found(SIGINT);
 }
 
-INSTANTIATE_TEST_SUITE_P(names, names_on_terminal,
-                         testing::Values(name_case{"Zora", " Zora         na potezu!"},
-                                         name_case{"zora", " Zora         na potezu!"},
-                                         name_case{"jedanaestsl", " Jedanaestsl  na potezu!"},
-                                         name_case{"dvanaestslov", " Dvanaestslov na potezu!"},
-                                         name_case{"trinaestslova", " Trinaestslova na potezu!"}));
+INSTANTIATE_TEST_SUITE_P(
+    names, names_on_terminal,
+    testing::Values(name_case{"capitalised", "Zora", " Zora         na potezu!"},
+                    name_case{"lower_case", "zora", " Zora         na potezu!"},
+                    name_case{"eleven_letters", "jedanaestsl", " Jedanaestsl  na potezu!"},
+                    name_case{"twelve_letters", "dvanaestslov", " Dvanaestslov na potezu!"},
+                    name_case{"thirteen_letters", "trinaestslova", " Trinaestslova na potezu!"}),
+    case_name{});
 
 TEST_F(on_terminal, a_series_prints_what_the_same_series_prints_through_a_pipe) {
   const std::string keys = "5"
@@ -381,7 +419,7 @@ TEST_F(on_terminal, a_series_prints_what_the_same_series_prints_through_a_pipe) 
 
   start();
   start_two_player_series("ana marko");
-  ASSERT_TRUE(wait_for(session, ana_to_move));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
   type(session, keys);
   ASSERT_TRUE(exited_with(wait_for_end(session), 0));
   std::string shown = without_carriage_returns(session.output);
@@ -401,17 +439,23 @@ TEST_F(on_terminal, series_against_the_computer_is_won_lost_and_left) {
   start();
   choose_series("1");
   type(session, "ana\r");
-  ASSERT_TRUE(wait_for(session, ana_to_move));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
   type(session, "1879");
-  ASSERT_TRUE(wait_for(session, "   O       1 - 0       \r\n"));
-  ASSERT_TRUE(wait_for(session, "\r\n Ana, cestitamo \x02\r\n"));
+  const auto won = wait_for_screen(session, play_again_end);
+  ASSERT_TRUE(won);
+  EXPECT_THAT(*won, HasSubstr("   O       1 - 0       \r\n"));
+  EXPECT_THAT(*won, HasSubstr("\r\n Ana, cestitamo \x02\r\n"));
   type(session, "1");
-  ASSERT_TRUE(wait_for(session, "           1 - 0       1   |   2   |   3\r\n"));
+  const auto next = wait_for_screen(session, ana_to_move);
+  ASSERT_TRUE(next);
+  EXPECT_THAT(*next, HasSubstr("           1 - 0       1   |   2   |   3\r\n"));
   type(session, "134");
-  ASSERT_TRUE(wait_for(session, "   X       1 - 1       \r\n"));
-  ASSERT_TRUE(wait_for(session, "\r\n C++, cestitamo \x02\r\n"));
+  const auto lost = wait_for_screen(session, play_again_end);
+  ASSERT_TRUE(lost);
+  EXPECT_THAT(*lost, HasSubstr("   X       1 - 1       \r\n"));
+  EXPECT_THAT(*lost, HasSubstr("\r\n C++, cestitamo \x02\r\n"));
   type(session, "2");
-  ASSERT_TRUE(wait_for(session, menu_end));
+  ASSERT_TRUE(wait_for_screen(session, menu_end));
   type(session, "3");
   expect_exit_with_terminal_found(0);
 }
@@ -447,6 +491,7 @@ struct write_error_case {
   output_to output;
   const char* reason;
 };
+void PrintTo(const write_error_case& error, std::ostream* out) { *out << error.name; }
 
 class write_errors : public testing::TestWithParam<write_error_case> {};
 
@@ -462,7 +507,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(write_error_case{"full_device", output_to::full_device, "No space left on device"},
                     write_error_case{"closed", output_to::closed, "Bad file descriptor"},
                     write_error_case{"broken_pipe", output_to::broken_pipe, "Broken pipe"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    case_name{});
 
 TEST(piped, help_that_cannot_be_written_fails_too) {
   const piped_run run = run_piped("", {.arguments = {"--help"}, .output = output_to::full_device});
@@ -483,6 +528,21 @@ struct command_line_case {
   const char* error;        // all of standard error
 };
 
+// Named by its words: "--version junk" is long_version_junk.
+std::string name_of(const std::vector<std::string>& arguments) {
+  std::string name;
+  for (const std::string& argument : arguments) {
+    const std::size_t dashes = argument.find_first_not_of('-');
+    std::string word = dashes == 0 ? "" : dashes == 1 ? "short_" : dashes == 2 ? "long_" : "dashes_";
+    for (const char letter : argument.substr(std::min(dashes, argument.size()))) {
+      word += std::isalnum(static_cast<unsigned char>(letter)) != 0 ? letter : '_';
+    }
+    name += (name.empty() ? "" : "_") + word;
+  }
+  return name.empty() ? "none" : name;
+}
+void PrintTo(const command_line_case& line, std::ostream* out) { *out << name_of(line.arguments); }
+
 class command_lines : public testing::TestWithParam<command_line_case> {};
 
 TEST_P(command_lines, answer_without_starting_the_game) {
@@ -496,12 +556,13 @@ TEST_P(command_lines, answer_without_starting_the_game) {
 
 INSTANTIATE_TEST_SUITE_P(
     arguments, command_lines,
-    testing::Values(
-        command_line_case{{"--help"}, 0, "Usage: tictactoe [--help | --version]\n", ""},
-        command_line_case{{"-h"}, 0, "Usage: tictactoe [--help | --version]\n", ""},
-        command_line_case{{"--version"}, 0, "tictactoe " TICTACTOE_VERSION "\n", ""},
-        command_line_case{{"-x"}, 2, "", "tictactoe: unknown option '-x' (try 'tictactoe --help')\n"},
-        command_line_case{
-            {"game"}, 2, "", "tictactoe: unexpected argument 'game' (try 'tictactoe --help')\n"}));
+    testing::Values(command_line_case{{"--help"}, 0, "Usage: tictactoe [--help | --version]\n", ""},
+                    command_line_case{{"-h"}, 0, "Usage: tictactoe [--help | --version]\n", ""},
+                    command_line_case{{"--version"}, 0, "tictactoe " TICTACTOE_VERSION "\n", ""},
+                    command_line_case{
+                        {"-x"}, 2, "", "tictactoe: unknown option '-x' (try 'tictactoe --help')\n"},
+                    command_line_case{
+                        {"game"}, 2, "", "tictactoe: unexpected argument 'game' (try 'tictactoe --help')\n"}),
+    [](const testing::TestParamInfo<command_line_case>& info) { return name_of(info.param.arguments); });
 
 } // namespace
