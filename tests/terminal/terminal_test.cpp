@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <ostream>
+#include <set>
 #include <thread>
 
 #include <sys/ioctl.h>
@@ -51,6 +54,29 @@ std::size_t count_of(const std::string& text, const std::string& piece) {
     ++count;
   }
   return count;
+}
+
+std::string repeated(const std::string& text, int times) {
+  std::string all;
+  for (int time = 0; time < times; ++time) {
+    all += text;
+  }
+  return all;
+}
+
+// Equal, or else where the two first differ, briefly: a transcript runs to
+// thousands of lines.
+testing::AssertionResult same_transcript(const std::string& actual, const std::string& expected) {
+  if (actual == expected) {
+    return testing::AssertionSuccess();
+  }
+  const std::size_t at = static_cast<std::size_t>(
+      std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end()).first - actual.begin());
+  const std::size_t from = at < 40 ? 0 : at - 40;
+  return testing::AssertionFailure() << actual.size() << " bytes where " << expected.size()
+                                     << " were expected; from byte " << from
+                                     << " on: " << testing::PrintToString(actual.substr(from, 120))
+                                     << " instead of " << testing::PrintToString(expected.substr(from, 120));
 }
 
 bool exited_with(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
@@ -251,6 +277,22 @@ TEST_F(on_terminal, a_stop_from_outside_gets_key_mode_back_on_continue) {
   expect_exit_with_terminal_found(0);
 }
 
+// Started with Ctrl+Z's signal ignored, the game is never stopped by it.
+TEST_F(on_terminal, a_stop_signal_ignored_at_start_stays_ignored) {
+  start({.ignore_stop = true});
+  start_two_player_series("ana marko");
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
+  const std::size_t before = session.output.size();
+  type(session, "\x1a");
+  ASSERT_TRUE(keeps_running(session));
+  EXPECT_EQ(session.output.substr(before), "");
+  type(session, "5");
+  ASSERT_TRUE(wait_for_screen(session, marko_to_move));
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+  EXPECT_EQ(count_of(session.output, leave_alternate), 1u);
+}
+
 TEST_F(on_terminal, a_resize_draws_the_screen_again_once_wherever_a_key_is_awaited) {
   start();
   expect_drawn_again_once([&] { resize(session, 30, 90); });
@@ -324,8 +366,46 @@ INSTANTIATE_TEST_SUITE_P(signals, ending_signals,
                                          ending_case{"broken_pipe", SIGPIPE, nullptr}),
                          case_name{});
 
+struct found_without_signals_case {
+  const char* name;
+  const char* series; // the series chosen before Ctrl+C, or none: at the title
+};
+void PrintTo(const found_without_signals_case& where, std::ostream* out) { *out << where.name; }
+
+// As after `stty -isig`: the game turns the signal keys on for itself, and
+// gives the terminal back without them.
+class on_a_terminal_found_without_signal_keys
+    : public on_terminal,
+      public testing::WithParamInterface<found_without_signals_case> {};
+
+TEST_P(on_a_terminal_found_without_signal_keys, ctrl_c_still_ends_the_game) {
+  start({.found_without_signals = true});
+  if (GetParam().series != nullptr) {
+    choose_series(GetParam().series);
+  }
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
+
+INSTANTIATE_TEST_SUITE_P(places, on_a_terminal_found_without_signal_keys,
+                         testing::Values(found_without_signals_case{"at_the_title", nullptr},
+                                         found_without_signals_case{"at_a_name_prompt", "2"}),
+                         case_name{});
+
 TEST_F(on_terminal, hang_up_ends_the_run_with_status_one) {
   start({.ignore_hangup = true});
+  hang_up(session);
+  EXPECT_TRUE(exited_with(wait_for_end(session), 1));
+}
+
+// Started with SIGHUP ignored, as under nohup: the signal does not end the
+// game, and the terminal hanging up is still the end of its key input.
+TEST_F(on_terminal, a_hang_up_signal_ignored_at_start_stays_ignored) {
+  start({.ignore_hangup = true});
+  kill(session.game, SIGHUP);
+  ASSERT_TRUE(keeps_running(session));
+  type(session, "x");
+  ASSERT_TRUE(wait_for_screen(session, menu_end));
   hang_up(session);
   EXPECT_TRUE(exited_with(wait_for_end(session), 1));
 }
@@ -333,8 +413,12 @@ TEST_F(on_terminal, hang_up_ends_the_run_with_status_one) {
 #ifdef TIOCVHANGUP
 TEST_F(on_terminal, a_terminal_hung_up_under_the_game_ends_its_key_input) {
   start({.ignore_hangup = true});
-  // Reads then give no bytes at all; that is the end, not a key.
-  ASSERT_EQ(ioctl(session.slave, TIOCVHANGUP, 0), 0);
+  // Reads then give no bytes at all; that is the end, not a key. Only the
+  // administrator may hang a terminal up while its master stays open.
+  if (ioctl(session.slave, TIOCVHANGUP, 0) != 0) {
+    GTEST_SKIP() << "TIOCVHANGUP refused (" << std::strerror(errno)
+                 << "); hang_up_ends_the_run_with_status_one hangs up by closing the master";
+  }
   EXPECT_TRUE(exited_with(wait_for_end(session), 1));
 }
 #endif
@@ -348,6 +432,23 @@ TEST_F(on_terminal, non_blocking_input_waits_for_keys) {
   expect_death_with_terminal_found(SIGINT);
 }
 
+// Nothing reads the terminal for a while: the game's writes are refused
+// or cut short, and it waits and finishes each of them.
+TEST_F(on_terminal, a_non_blocking_terminal_that_is_full_for_a_moment_is_waited_for) {
+  start({.nonblocking_output = true});
+  const std::string title = last_screen();
+  const std::size_t from = session.output.size();
+  // Each key that means nothing at the title draws it again: far more
+  // than the terminal holds unread.
+  constexpr int redraws = 200;
+  type(session, std::string(redraws, 'x'));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(settles(session));
+  EXPECT_TRUE(same_transcript(session.output.substr(from), repeated(title, redraws)));
+  type(session, "3");
+  expect_exit_with_terminal_found(0);
+}
+
 TEST_F(on_terminal, output_into_a_pipe_that_closes_gives_the_mode_back) {
   start({.output = output_to::pipe});
   // As `tictactoe | head -c1`: one byte read, then the reader is gone.
@@ -358,6 +459,19 @@ TEST_F(on_terminal, output_into_a_pipe_that_closes_gives_the_mode_back) {
   type(session, "7");
   EXPECT_TRUE(killed_by(wait_for_end(session), SIGPIPE));
   EXPECT_TRUE(same_mode(mode_of(session), found));
+}
+
+// As `tictactoe > file` from a shell: keys from the terminal, the screens
+// into the file as through a pipe, with no switch of screens.
+TEST_F(on_terminal, output_into_a_file_holds_the_screens_without_the_alternate_screen) {
+  start({.output = output_to::file});
+  type(session, "x3");
+  EXPECT_TRUE(exited_with(wait_for_end(session), 0));
+  EXPECT_TRUE(same_mode(mode_of(session), found));
+  EXPECT_EQ(session.output, "");
+  const std::string written = file_output(session);
+  EXPECT_THAT(written, Not(HasSubstr("\x1b[?1049")));
+  EXPECT_TRUE(same_transcript(written, run_piped("x3").output));
 }
 
 TEST_F(on_terminal, a_failed_write_gives_the_mode_back_and_says_why) {
@@ -486,6 +600,79 @@ TEST(piped, non_blocking_input_waits_for_its_bytes) {
   EXPECT_THAT(run.output, EndsWith(" Marko        na potezu!\n"));
 }
 
+struct split_case {
+  const char* name;
+  std::size_t pause_after;
+};
+void PrintTo(const split_case& split, std::ostream* out) { *out << split.name; }
+
+// Input that comes in two writes, with a pause between them, is read as if
+// it had come at once.
+class piped_in_two_parts : public testing::TestWithParam<split_case> {};
+
+TEST_P(piped_in_two_parts, plays_as_piped_at_once) {
+  const std::string input = "2ana marko\n59";
+  const piped_run at_once = run_piped(input);
+  const piped_run in_parts = run_piped(input, {.pause_after = GetParam().pause_after});
+  EXPECT_TRUE(exited_with(in_parts.status, 1));
+  EXPECT_THAT(in_parts.output, EndsWith(without_carriage_returns(ana_to_move)));
+  EXPECT_TRUE(same_transcript(in_parts.output, at_once.output));
+}
+
+INSTANTIATE_TEST_SUITE_P(pauses, piped_in_two_parts,
+                         testing::Values(split_case{"within_a_name", 3}, split_case{"between_two_keys", 12}),
+                         case_name{});
+
+TEST(piped, input_longer_than_one_read_is_played_byte_for_byte) {
+  // Keys other than 1 and 2 at the play-again question are ignored unseen:
+  // thousands of them carry the rest of the input past several reads.
+  const std::string first_game = "2ana marko\n14253";
+  const std::string second_game = "1589";
+  const piped_run plain = run_piped(first_game + second_game);
+  const piped_run padded = run_piped(first_game + std::string(9000, '7') + second_game);
+  EXPECT_TRUE(exited_with(padded.status, 1));
+  EXPECT_THAT(padded.output, EndsWith(without_carriage_returns(ana_to_move)));
+  EXPECT_TRUE(same_transcript(padded.output, plain.output));
+}
+
+// After 5 1 6 7 no rule of the computer's decides, and it draws one of the
+// two free cells, 2 or 8.
+TEST(piped, the_computers_random_answer_differs_from_run_to_run) {
+  std::set<std::string> answers;
+  for (int run = 0; run < 30; ++run) {
+    const piped_run played = run_piped("1ana\n5167");
+    ASSERT_TRUE(exited_with(played.status, 1));
+    const std::string last = played.output.substr(played.output.rfind(piped_clear));
+    if (last.find("    X   |   O   |   O       0 - 0") != std::string::npos) {
+      answers.insert("2");
+    } else if (last.find("    X   |   O   |   O                   7") != std::string::npos) {
+      answers.insert("8");
+    } else {
+      ADD_FAILURE() << "neither 2 nor 8 taken:\n" << last;
+    }
+  }
+  // Two runs that agree by chance are as likely as heads; thirty are not.
+  EXPECT_EQ(answers, (std::set<std::string>{"2", "8"}));
+}
+
+// The whole transcript of three games and the way out, written through a
+// non-blocking pipe that is full most of the time.
+TEST(piped, output_into_a_full_non_blocking_pipe_is_waited_for_and_finished) {
+  const std::string input = "2ana marko\n"
+                            "14253" // each player's top row in turn
+                            "1"
+                            "14253"
+                            "1"
+                            "14253"
+                            "23";
+  const piped_run plain = run_piped(input);
+  const piped_run slow = run_piped(input, {.nonblocking_output = true, .read_slowly = true});
+  EXPECT_TRUE(exited_with(slow.status, 0));
+  EXPECT_EQ(slow.errors, "");
+  EXPECT_GT(plain.output.size(), 2u * 4096u);
+  EXPECT_TRUE(same_transcript(slow.output, plain.output));
+}
+
 struct write_error_case {
   const char* name;
   output_to output;
@@ -506,7 +693,9 @@ INSTANTIATE_TEST_SUITE_P(
     outputs, write_errors,
     testing::Values(write_error_case{"full_device", output_to::full_device, "No space left on device"},
                     write_error_case{"closed", output_to::closed, "Bad file descriptor"},
-                    write_error_case{"broken_pipe", output_to::broken_pipe, "Broken pipe"}),
+                    write_error_case{"broken_pipe", output_to::broken_pipe, "Broken pipe"},
+                    write_error_case{"file_over_its_size_limit", output_to::size_limited_file,
+                                     "File too large"}),
     case_name{});
 
 TEST(piped, help_that_cannot_be_written_fails_too) {
@@ -556,13 +745,15 @@ TEST_P(command_lines, answer_without_starting_the_game) {
 
 INSTANTIATE_TEST_SUITE_P(
     arguments, command_lines,
-    testing::Values(command_line_case{{"--help"}, 0, "Usage: tictactoe [--help | --version]\n", ""},
-                    command_line_case{{"-h"}, 0, "Usage: tictactoe [--help | --version]\n", ""},
-                    command_line_case{{"--version"}, 0, "tictactoe " TICTACTOE_VERSION "\n", ""},
-                    command_line_case{
-                        {"-x"}, 2, "", "tictactoe: unknown option '-x' (try 'tictactoe --help')\n"},
-                    command_line_case{
-                        {"game"}, 2, "", "tictactoe: unexpected argument 'game' (try 'tictactoe --help')\n"}),
+    testing::Values(
+        command_line_case{{"--help"}, 0, "Usage: tictactoe [--help | --version]\n", ""},
+        command_line_case{{"-h"}, 0, "Usage: tictactoe [--help | --version]\n", ""},
+        command_line_case{{"--version"}, 0, "tictactoe " TICTACTOE_VERSION "\n", ""},
+        command_line_case{{"-x"}, 2, "", "tictactoe: unknown option '-x' (try 'tictactoe --help')\n"},
+        command_line_case{
+            {"game"}, 2, "", "tictactoe: unexpected argument 'game' (try 'tictactoe --help')\n"},
+        command_line_case{
+            {"--version", "junk"}, 2, "", "tictactoe: too many arguments (try 'tictactoe --help')\n"}),
     [](const testing::TestParamInfo<command_line_case>& info) { return name_of(info.param.arguments); });
 
 } // namespace
