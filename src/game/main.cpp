@@ -4,10 +4,10 @@
 #include "game/series.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 namespace {
@@ -35,9 +35,12 @@ int main(int argc, char** argv) {
   case command_line_request::play:
     break;
   }
-  // Seeded once from the clock: the opponent's random moves differ from run
-  // to run, and nothing about them needs to be unpredictable.
-  std::srand(static_cast<unsigned>(std::time(nullptr))); // NOLINT(cert-msc32-c,cert-msc51-cpp)
+  // Seeded once from the clock, to its finest tick: the opponent's random
+  // moves differ from run to run, even for runs started within one second,
+  // and nothing about them needs to be unpredictable.
+  const auto ticks =
+      static_cast<unsigned long long>(std::chrono::system_clock::now().time_since_epoch().count());
+  std::srand(static_cast<unsigned>(ticks ^ (ticks >> 32U))); // NOLINT(cert-msc32-c,cert-msc51-cpp)
   console_open();
   player_names names;
   const int status = run_title_menu(names);

@@ -11,13 +11,21 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
+// Generous, for a loaded machine; a passing test never waits this long.
 constexpr int patience_ms = 5000;
 constexpr int quiet_ms = 300;
+// A piped run that goes on this long, or prints this much, has run away.
+constexpr int piped_run_limit_ms = 6 * patience_ms;
+constexpr std::size_t piped_output_limit = 4U << 20U;
+
+// Every screen starts with the cursor sent home and the screen erased.
+constexpr std::string_view screen_start = "\x1b[H\x1b[2J";
 
 using clock_type = std::chrono::steady_clock;
 
@@ -59,6 +67,17 @@ void close_fd(int& fd) {
   }
 }
 
+int milliseconds_until(clock_type::time_point deadline) {
+  return static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now()).count());
+}
+
+clock_type::time_point after_ms(int milliseconds) {
+  return clock_type::now() + std::chrono::milliseconds(milliseconds);
+}
+
+// ---- processes -------------------------------------------------------------
+
 // Leaves only standard input, output and error open for the game.
 void close_the_rest() {
   for (int fd = 3; fd < 256; ++fd) {
@@ -76,11 +95,67 @@ void close_the_rest() {
   _exit(127);
 }
 
+// Waits for `child` until the deadline; then kills its process group and
+// waits for it whatever it does. The wait status.
+int reap(pid_t child, clock_type::time_point deadline) {
+  int status = 0;
+  for (;;) {
+    const pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == child || (done < 0 && errno != EINTR)) {
+      return status;
+    }
+    if (milliseconds_until(deadline) <= 0) {
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  kill(-child, SIGKILL);
+  kill(child, SIGKILL);
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
+}
+
+// ---- where standard output goes --------------------------------------------
+
 void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
-// Points standard output where the options say; the pipe's write end is
-// given for output_to::pipe.
-void redirect_output(output_to output, int terminal, int pipe_end) {
+// A file of no name, in the temporary folder; read back with pread.
+int open_output_file() {
+  const char* folder = std::getenv("TMPDIR");
+  std::string name =
+      std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/tictactoe-XXXXXX";
+  const int fd = mkstemp(name.data());
+  if (fd >= 0) {
+    unlink(name.c_str());
+  }
+  return fd;
+}
+
+std::string contents_of(int fd) {
+  std::string contents;
+  std::array<char, 4096> buffer{};
+  for (off_t at = 0;;) {
+    const ssize_t got = pread(fd, buffer.data(), buffer.size(), at);
+    if (got <= 0) {
+      return contents;
+    }
+    contents.append(buffer.data(), static_cast<std::size_t>(got));
+    at += got;
+  }
+}
+
+// The size limit and its signal for output_to::size_limited_file: the
+// write that reaches the limit is cut short, the next one fails.
+void limit_file_size() {
+  signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{output_file_limit, output_file_limit};
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+// Points standard output where the options say; the terminal, the pipe's
+// write end and the file are given for the forms that use them.
+void redirect_output(output_to output, int terminal, int pipe_end, int file) {
   switch (output) {
   case output_to::terminal:
     dup2(terminal, STDOUT_FILENO);
@@ -104,42 +179,73 @@ void redirect_output(output_to output, int terminal, int pipe_end) {
     }
     break;
   }
+  case output_to::size_limited_file:
+    limit_file_size();
+    dup2(file, STDOUT_FILENO);
+    break;
+  case output_to::file:
+    dup2(file, STDOUT_FILENO);
+    break;
   }
 }
 
-[[noreturn]] void run_leader(int slave, int report, int output_end, start_options options) {
+bool to_a_file(output_to output) {
+  return output == output_to::file || output == output_to::size_limited_file;
+}
+
+// ---- the terminal session --------------------------------------------------
+
+struct leader_ends {
+  int slave = -1;
+  const char* slave_name = nullptr;
+  int report = -1;
+  int output_pipe = -1;
+  int output_file = -1;
+};
+
+[[noreturn]] void exec_game_on_terminal(leader_ends ends, int go, const start_options& options) {
+  setpgid(0, 0);
+  char ready = 0;
+  if (read(go, &ready, 1) != 1) {
+    _exit(121);
+  }
+  signal(SIGHUP, options.ignore_hangup ? SIG_IGN : SIG_DFL);
+  signal(SIGPIPE, options.ignore_broken_pipe ? SIG_IGN : SIG_DFL);
+  signal(SIGTSTP, options.ignore_stop ? SIG_IGN : SIG_DFL);
+  dup2(ends.slave, STDIN_FILENO);
+  dup2(ends.slave, STDERR_FILENO);
+  int terminal = ends.slave;
+  if (options.nonblocking_output) {
+    // A description of its own, so that only the output is non-blocking.
+    terminal = open(ends.slave_name, O_RDWR | O_NOCTTY | O_NONBLOCK);
+  }
+  redirect_output(options.output, terminal, ends.output_pipe, ends.output_file);
+  if (options.nonblocking_input) {
+    set_nonblocking(STDIN_FILENO);
+  }
+  setenv("LC_ALL", options.utf8_locale ? "C.UTF-8" : "C", 1);
+  close_the_rest();
+  exec_game();
+}
+
+[[noreturn]] void run_leader(leader_ends ends, const start_options& options) {
   signal(SIGHUP, SIG_IGN);
   signal(SIGPIPE, SIG_IGN);
   setsid();
-  ioctl(slave, TIOCSCTTY, 0);
+  ioctl(ends.slave, TIOCSCTTY, 0);
   std::array<int, 2> go{};
   if (pipe(go.data()) != 0) {
     _exit(120);
   }
   const pid_t game = fork();
   if (game == 0) {
-    setpgid(0, 0);
     close(go[1]);
-    char ready = 0;
-    if (read(go[0], &ready, 1) != 1) {
-      _exit(121);
-    }
-    signal(SIGHUP, options.ignore_hangup ? SIG_IGN : SIG_DFL);
-    signal(SIGPIPE, options.ignore_broken_pipe ? SIG_IGN : SIG_DFL);
-    dup2(slave, STDIN_FILENO);
-    dup2(slave, STDERR_FILENO);
-    redirect_output(options.output, slave, output_end);
-    if (options.nonblocking_input) {
-      set_nonblocking(STDIN_FILENO);
-    }
-    setenv("LC_ALL", options.utf8_locale ? "C.UTF-8" : "C", 1);
-    close_the_rest();
-    exec_game();
+    exec_game_on_terminal(ends, go[0], options);
   }
   setpgid(game, game);
-  tcsetpgrp(slave, game);
+  tcsetpgrp(ends.slave, game);
   write_all(go[1], "g", 1);
-  write_all(report, &game, sizeof game);
+  write_all(ends.report, &game, sizeof game);
   for (;;) {
     int status = 0;
     if (waitpid(game, &status, WUNTRACED | WCONTINUED) < 0) {
@@ -148,7 +254,7 @@ void redirect_output(output_to output, int terminal, int pipe_end) {
       }
       _exit(0);
     }
-    write_all(report, &status, sizeof status);
+    write_all(ends.report, &status, sizeof status);
     if (WIFEXITED(status) || WIFSIGNALED(status)) {
       _exit(0);
     }
@@ -173,15 +279,10 @@ bool read_some(terminal_session& session, int timeout_ms) {
   return true;
 }
 
-int milliseconds_until(clock_type::time_point deadline) {
-  return static_cast<int>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now()).count());
-}
-
-// The leader's next report, reading the terminal meanwhile so that the game
-// never blocks on a full terminal.
-bool next_report(terminal_session& session, int& status) {
-  const auto deadline = clock_type::now() + std::chrono::milliseconds(patience_ms);
+// The leader's next report within `timeout_ms`, reading the terminal
+// meanwhile so that the game never blocks on a full terminal.
+bool next_report(terminal_session& session, int& status, int timeout_ms = patience_ms) {
+  const auto deadline = after_ms(timeout_ms);
   for (;;) {
     const int left = milliseconds_until(deadline);
     if (left <= 0) {
@@ -209,19 +310,131 @@ bool next_report(terminal_session& session, int& status) {
   }
 }
 
+bool has_ended(int status) { return WIFEXITED(status) || WIFSIGNALED(status); }
+
+// ---- the piped run ---------------------------------------------------------
+
+struct piped_game {
+  pid_t pid = -1;
+  int input = -1;  // the write end of its standard input
+  int output = -1; // the read end of its standard output, when a pipe
+  int errors = -1; // the read end of its standard error
+  int file = -1;   // its standard output, when a file
+};
+
+std::array<int, 2> make_pipe() {
+  std::array<int, 2> ends{};
+  if (pipe(ends.data()) != 0) {
+    std::abort();
+  }
+  return ends;
+}
+
+piped_game start_piped_game(const piped_options& options) {
+  const std::array<int, 2> in = make_pipe();
+  const std::array<int, 2> err = make_pipe();
+  std::array<int, 2> out{-1, -1};
+  if (options.output == output_to::pipe) {
+    out = make_pipe();
+#ifdef F_SETPIPE_SZ
+    if (options.read_slowly) {
+      fcntl(out[0], F_SETPIPE_SZ, 4096);
+    }
+#endif
+  }
+  piped_game game{.input = in[1], .output = out[0], .errors = err[0]};
+  if (to_a_file(options.output)) {
+    game.file = open_output_file();
+  }
+  game.pid = fork();
+  if (game.pid == 0) {
+    // A group of its own, so that whatever it starts is killed with it.
+    setpgid(0, 0);
+    signal(SIGPIPE, options.ignore_broken_pipe ? SIG_IGN : SIG_DFL);
+    dup2(in[0], STDIN_FILENO);
+    redirect_output(options.output, -1, out[1], game.file);
+    dup2(err[1], STDERR_FILENO);
+    if (options.nonblocking_input) {
+      set_nonblocking(STDIN_FILENO);
+    }
+    if (options.nonblocking_output) {
+      set_nonblocking(STDOUT_FILENO);
+    }
+    close_the_rest();
+    exec_game(options.arguments);
+  }
+  setpgid(game.pid, game.pid);
+  close(in[0]);
+  close(err[1]);
+  if (out[1] >= 0) {
+    close(out[1]);
+  }
+  return game;
+}
+
+// The game reads as it writes; a writer thread keeps both pipes moving.
+std::thread feed_input(int fd, const std::string& input, const piped_options& options) {
+  return std::thread([fd, &input, &options] {
+    if (options.input_late) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(quiet_ms));
+    }
+    const std::size_t first = std::min(options.pause_after, input.size());
+    write_all(fd, input.data(), first);
+    if (first < input.size()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(quiet_ms));
+      write_all(fd, input.data() + first, input.size() - first);
+    }
+    close(fd);
+  });
+}
+
+// Reads standard output and error until both end; false if the game went
+// quiet for too long, ran too long or printed too much.
+bool collect_output(const piped_game& game, const piped_options& options, piped_run& run) {
+  std::array<pollfd, 2> streams{{{game.output, POLLIN, 0}, {game.errors, POLLIN, 0}}};
+  const std::array<std::string*, 2> into{&run.output, &run.errors};
+  const std::size_t chunk = options.read_slowly ? 256 : 4096;
+  const auto deadline = after_ms(piped_run_limit_ms);
+  while (streams[0].fd >= 0 || streams[1].fd >= 0) {
+    if (milliseconds_until(deadline) <= 0 || run.output.size() > piped_output_limit ||
+        poll(streams.data(), streams.size(), patience_ms) <= 0) {
+      return false;
+    }
+    for (std::size_t stream = 0; stream < streams.size(); ++stream) {
+      if (streams[stream].fd < 0 || streams[stream].revents == 0) {
+        continue;
+      }
+      std::array<char, 4096> buffer{};
+      const ssize_t got = read(streams[stream].fd, buffer.data(), chunk);
+      if (got > 0) {
+        into[stream]->append(buffer.data(), static_cast<std::size_t>(got));
+      } else if (!(got < 0 && errno == EINTR)) {
+        streams[stream].fd = -1;
+      }
+    }
+    if (options.read_slowly) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  return true;
+}
+
 } // namespace
+
+// ---- terminal sessions -----------------------------------------------------
 
 terminal_session::~terminal_session() {
   if (game > 0 && end_status == -1) {
+    kill(-game, SIGKILL);
     kill(game, SIGKILL);
   }
   close_fd(master);
   close_fd(report);
   close_fd(output_pipe);
+  close_fd(output_file);
   if (leader > 0) {
-    int status = 0;
-    while (waitpid(leader, &status, 0) < 0 && errno == EINTR) {
-    }
+    // It ends once it has seen the game end.
+    reap(leader, after_ms(patience_ms));
   }
   close_fd(slave);
 }
@@ -231,8 +444,9 @@ void start_on_terminal(terminal_session& session, start_options options) {
   if (session.master < 0 || grantpt(session.master) != 0 || unlockpt(session.master) != 0) {
     std::abort();
   }
-  const char* slave_name = ptsname(session.master);
-  session.slave = slave_name == nullptr ? -1 : open(slave_name, O_RDWR | O_NOCTTY);
+  const char* name = ptsname(session.master);
+  const std::string slave_name = name == nullptr ? "" : name;
+  session.slave = open(slave_name.c_str(), O_RDWR | O_NOCTTY);
   if (session.slave < 0) {
     std::abort();
   }
@@ -241,15 +455,21 @@ void start_on_terminal(terminal_session& session, start_options options) {
   if (options.found_without_echo) {
     mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
   }
+  if (options.found_without_signals) {
+    mode.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+  }
   if (options.found_without_icrnl) {
     mode.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
   }
   tcsetattr(session.slave, TCSANOW, &mode);
   session.found = mode_of(session);
-  std::array<int, 2> report{};
+  std::array<int, 2> report = make_pipe();
   std::array<int, 2> output{-1, -1};
-  if (pipe(report.data()) != 0 || (options.output == output_to::pipe && pipe(output.data()) != 0)) {
-    std::abort();
+  if (options.output == output_to::pipe) {
+    output = make_pipe();
+  }
+  if (to_a_file(options.output)) {
+    session.output_file = open_output_file();
   }
   session.leader = fork();
   if (session.leader == 0) {
@@ -258,7 +478,7 @@ void start_on_terminal(terminal_session& session, start_options options) {
     if (output[0] >= 0) {
       close(output[0]);
     }
-    run_leader(session.slave, report[1], output[1], options);
+    run_leader({session.slave, slave_name.c_str(), report[1], output[1], session.output_file}, options);
   }
   close(report[1]);
   if (output[1] >= 0) {
@@ -267,7 +487,8 @@ void start_on_terminal(terminal_session& session, start_options options) {
   session.report = report[0];
   session.output_pipe = output[0];
   if (!read_all(session.report, &session.game, sizeof session.game)) {
-    std::abort();
+    // The leader failed; every wait fails and the destructor reaps it.
+    session.game = -1;
   }
 }
 
@@ -276,7 +497,7 @@ void type(terminal_session& session, const std::string& bytes) {
 }
 
 bool wait_for(terminal_session& session, const std::string& text) {
-  const auto deadline = clock_type::now() + std::chrono::milliseconds(patience_ms);
+  const auto deadline = after_ms(patience_ms);
   for (;;) {
     const std::size_t found = session.output.find(text, session.seen);
     if (found != std::string::npos) {
@@ -290,9 +511,31 @@ bool wait_for(terminal_session& session, const std::string& text) {
   }
 }
 
+std::optional<std::string> wait_for_screen(terminal_session& session, const std::string& ending) {
+  if (!wait_for(session, ending)) {
+    return std::nullopt;
+  }
+  // A screen may have begun before what an earlier wait found, as the
+  // second name prompt follows the first name.
+  const std::size_t end = session.seen;
+  const std::size_t start = session.output.rfind(screen_start, end - ending.size());
+  const std::size_t from = start == std::string::npos ? 0 : start;
+  return session.output.substr(from, end - from);
+}
+
+bool settles(terminal_session& session) {
+  const auto deadline = after_ms(patience_ms);
+  while (!stays_quiet(session)) {
+    if (milliseconds_until(deadline) <= 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool stays_quiet(terminal_session& session) {
   const std::size_t before = session.output.size();
-  const auto deadline = clock_type::now() + std::chrono::milliseconds(quiet_ms);
+  const auto deadline = after_ms(quiet_ms);
   for (int left = quiet_ms; left > 0; left = milliseconds_until(deadline)) {
     read_some(session, left);
   }
@@ -304,7 +547,7 @@ bool wait_for_stop(terminal_session& session) {
     if (WIFSTOPPED(status)) {
       return true;
     }
-    if (WIFEXITED(status) || WIFSIGNALED(status)) {
+    if (has_ended(status)) {
       session.end_status = status;
       return false;
     }
@@ -312,12 +555,30 @@ bool wait_for_stop(terminal_session& session) {
   return false;
 }
 
+bool keeps_running(terminal_session& session) {
+  const auto deadline = after_ms(quiet_ms);
+  for (int left = quiet_ms; left > 0; left = milliseconds_until(deadline)) {
+    int status = 0;
+    if (!next_report(session, status, left)) {
+      continue;
+    }
+    if (has_ended(status)) {
+      session.end_status = status;
+      return false;
+    }
+    if (WIFSTOPPED(status)) {
+      return false;
+    }
+  }
+  return session.end_status == -1;
+}
+
 int wait_for_end(terminal_session& session) {
   if (session.end_status != -1) {
     return session.end_status;
   }
   for (int status = 0; next_report(session, status);) {
-    if (WIFEXITED(status) || WIFSIGNALED(status)) {
+    if (has_ended(status)) {
       session.end_status = status;
       while (read_some(session, 50)) {
       }
@@ -355,66 +616,25 @@ bool wait_for_mode(const terminal_session& session, bool (*test)(const termios&)
   return false;
 }
 
+std::string file_output(const terminal_session& session) { return contents_of(session.output_file); }
+
+// ---- piped runs ------------------------------------------------------------
+
 piped_run run_piped(const std::string& input, piped_options options) {
   signal(SIGPIPE, SIG_IGN);
-  std::array<int, 2> in{};
-  std::array<int, 2> out{};
-  std::array<int, 2> err{};
-  if (pipe(in.data()) != 0 || pipe(out.data()) != 0 || pipe(err.data()) != 0) {
-    std::abort();
-  }
-  const pid_t game = fork();
-  if (game == 0) {
-    signal(SIGPIPE, options.ignore_broken_pipe ? SIG_IGN : SIG_DFL);
-    dup2(in[0], STDIN_FILENO);
-    redirect_output(options.output, -1, out[1]);
-    dup2(err[1], STDERR_FILENO);
-    if (options.nonblocking_input) {
-      set_nonblocking(STDIN_FILENO);
-    }
-    close_the_rest();
-    exec_game(options.arguments);
-  }
-  close(in[0]);
-  close(out[1]);
-  close(err[1]);
-  // The game reads as it writes; a writer thread keeps both pipes moving.
-  std::thread writer([&] {
-    if (options.input_late) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(quiet_ms));
-    }
-    write_all(in[1], input.data(), input.size());
-    close(in[1]);
-  });
+  piped_game game = start_piped_game(options);
+  std::thread writer = feed_input(game.input, input, options);
   piped_run run;
-  std::array<pollfd, 2> streams{{{out[0], POLLIN, 0}, {err[0], POLLIN, 0}}};
-  std::array<std::string*, 2> into{&run.output, &run.errors};
-  while (streams[0].fd >= 0 || streams[1].fd >= 0) {
-    if (poll(streams.data(), streams.size(), patience_ms) <= 0) {
-      break;
-    }
-    for (std::size_t stream = 0; stream < streams.size(); ++stream) {
-      if (streams[stream].fd < 0 || streams[stream].revents == 0) {
-        continue;
-      }
-      std::array<char, 4096> buffer{};
-      const ssize_t got = read(streams[stream].fd, buffer.data(), buffer.size());
-      if (got > 0) {
-        into[stream]->append(buffer.data(), static_cast<std::size_t>(got));
-      } else if (!(got < 0 && errno == EINTR)) {
-        close(streams[stream].fd);
-        streams[stream].fd = -1;
-      }
-    }
-  }
-  for (const pollfd& stream : streams) {
-    if (stream.fd >= 0) {
-      close(stream.fd);
-      kill(game, SIGKILL);
-    }
-  }
+  const bool ended = collect_output(game, options, run);
+  run.status = reap(game.pid, ended ? after_ms(patience_ms) : clock_type::now());
+  // The writer ends once nothing reads its pipe.
   writer.join();
-  waitpid(game, &run.status, 0);
+  close_fd(game.output);
+  close_fd(game.errors);
+  if (game.file >= 0) {
+    run.output = contents_of(game.file);
+    close_fd(game.file);
+  }
   return run;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -7,16 +9,23 @@
 #include <termios.h>
 
 // Where the game's standard output goes.
-// A broken pipe is one whose reader has gone.
-enum class output_to { terminal, pipe, full_device, closed, broken_pipe };
+// A broken pipe is one whose reader has gone; a size-limited file takes
+// `output_file_limit` bytes and refuses the rest (as under `ulimit -f`).
+enum class output_to { terminal, pipe, full_device, closed, broken_pipe, file, size_limited_file };
+
+inline constexpr std::size_t output_file_limit = 200;
 
 struct start_options {
   bool ignore_hangup = false;
   bool ignore_broken_pipe = false;
+  bool ignore_stop = false; // SIGTSTP ignored, as some launchers leave it
   bool nonblocking_input = false;
-  bool found_without_echo = false;  // as after `stty -echo`
-  bool found_without_icrnl = false; // as after `stty -icrnl`: Enter arrives as CR
-  bool utf8_locale = false;         // the user's locale speaks UTF-8; otherwise the C locale
+  // Standard output a description of the terminal of its own, non-blocking.
+  bool nonblocking_output = false;
+  bool found_without_echo = false;    // as after `stty -echo`
+  bool found_without_signals = false; // as after `stty -isig`
+  bool found_without_icrnl = false;   // as after `stty -icrnl`: Enter arrives as CR
+  bool utf8_locale = false;           // the user's locale speaks UTF-8; otherwise the C locale
   output_to output = output_to::terminal;
 };
 
@@ -24,12 +33,14 @@ struct start_options {
 // starts a job: a session leader owns the terminal and the game runs in a
 // foreground process group of its own, so that Ctrl+C and Ctrl+Z reach it.
 // The leader reports each change of the game's state. Ending the session
-// kills what is still running, reaps it and closes every descriptor.
+// kills the game's process group if it is still running, reaps the leader
+// (killing it too if it does not end) and closes every descriptor.
 struct terminal_session {
   int master = -1;
   int slave = -1;       // kept open to read the terminal's mode at any time
   int report = -1;      // the leader's reports: the game's pid, then wait statuses
   int output_pipe = -1; // the game's output when it goes to a pipe
+  int output_file = -1; // ... or to a file
   pid_t leader = -1;
   pid_t game = -1;
   termios found{};    // the terminal's mode before the game started
@@ -48,14 +59,29 @@ void start_on_terminal(terminal_session& session, start_options options = {});
 void type(terminal_session& session, const std::string& bytes);
 
 // Reads until `text` shows up after what an earlier wait found; true if it
-// came within the time limit.
+// came within the time limit. Tests wait for whole screens; this is for
+// what is no screen, such as a mode switch's bytes.
 bool wait_for(terminal_session& session, const std::string& text);
+
+// Reads until a whole screen has been drawn after what an earlier wait
+// found: `ending` is the screen's last line (or prompt), at which the game
+// waits for a key. Gives the screen from its clear through `ending`, or
+// nothing if none came within the time limit.
+std::optional<std::string> wait_for_screen(terminal_session& session, const std::string& ending);
+
+// Reads until nothing more is printed for a short while; false if the
+// output never settled within the time limit.
+bool settles(terminal_session& session);
 
 // Reads for a short while; true if nothing more was printed.
 bool stays_quiet(terminal_session& session);
 
 // True once the game has been stopped.
 bool wait_for_stop(terminal_session& session);
+
+// Watches for a short while, reading the terminal meanwhile; true if the
+// game was neither stopped nor ended.
+bool keeps_running(terminal_session& session);
 
 // The game's wait status once it has ended; -1 if it did not end in time.
 int wait_for_end(terminal_session& session);
@@ -72,18 +98,27 @@ bool same_mode(const termios& left, const termios& right);
 // Waits until the terminal's mode passes `test`.
 bool wait_for_mode(const terminal_session& session, bool (*test)(const termios&));
 
+// What the game wrote into its output file (output_to::file).
+std::string file_output(const terminal_session& session);
+
 struct piped_options {
   std::vector<std::string> arguments{};
   bool ignore_broken_pipe = false;
   bool nonblocking_input = false;
   bool input_late = false; // the input is written only after a pause
+  // The input is written in two parts, with a pause after this many bytes.
+  std::size_t pause_after = std::string::npos;
+  // Standard output non-blocking; with read_slowly, a pipe of one page that
+  // is read a little at a time, so that it is full most of the run.
+  bool nonblocking_output = false;
+  bool read_slowly = false;
   output_to output = output_to::pipe;
 };
 
 struct piped_run {
-  std::string output;
+  std::string output; // from the pipe, or the file, that was standard output
   std::string errors;
-  int status = 0;
+  int status = 0; // killed by SIGKILL when the game did not end in time
 };
 
 // The real game with its standard input a pipe holding `input`.

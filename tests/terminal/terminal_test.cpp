@@ -5,8 +5,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
+#include <ostream>
+#include <set>
 #include <thread>
 
 #include <sys/ioctl.h>
@@ -25,9 +31,15 @@ constexpr const char* clear = "\x1b[H\x1b[2J";
 constexpr const char* piped_clear = "\x1b[H\x1b[2J\x1b[3J";
 constexpr const char* enter_alternate = "\x1b[?1049h";
 constexpr const char* leave_alternate = "\x1b[?1049l";
+
+// The last line of each screen, where the game waits for a key or a name.
 constexpr const char* menu_end = "3. Zatvori\r\n";
+constexpr const char* single_name_prompt = "\r\n Ime igraca: ";
+constexpr const char* first_name_prompt = "\r\n1. Igrac: ";
+constexpr const char* second_name_prompt = "2. Igrac: ";
 constexpr const char* ana_to_move = " Ana          na potezu!\r\n";
 constexpr const char* marko_to_move = " Marko        na potezu!\r\n";
+constexpr const char* play_again_end = "\r\n               2. Ne\r\n";
 
 bool keys_unechoed(const termios& mode) {
   return (mode.c_lflag & (ICANON | ECHO)) == 0 && (mode.c_lflag & ISIG) != 0;
@@ -41,10 +53,41 @@ std::size_t count_of(const std::string& text, const std::string& piece) {
   return count;
 }
 
+std::string repeated(const std::string& text, int times) {
+  std::string all;
+  for (int time = 0; time < times; ++time) {
+    all += text;
+  }
+  return all;
+}
+
+// Equal, or else where the two first differ, briefly: a transcript runs to
+// thousands of lines.
+testing::AssertionResult same_transcript(const std::string& actual, const std::string& expected) {
+  if (actual == expected) {
+    return testing::AssertionSuccess();
+  }
+  const std::size_t at = static_cast<std::size_t>(
+      std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end()).first - actual.begin());
+  const std::size_t from = at < 40 ? 0 : at - 40;
+  return testing::AssertionFailure() << actual.size() << " bytes where " << expected.size()
+                                     << " were expected; from byte " << from
+                                     << " on: " << testing::PrintToString(actual.substr(from, 120))
+                                     << " instead of " << testing::PrintToString(expected.substr(from, 120));
+}
+
 bool exited_with(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
 bool killed_by(int status, int signal_number) {
   return WIFSIGNALED(status) && WTERMSIG(status) == signal_number;
 }
+
+// Every parameterised case carries its name, so that its test's name is
+// the same in every run and says what the case is.
+struct case_name {
+  template <typename Case> std::string operator()(const testing::TestParamInfo<Case>& info) const {
+    return info.param.name;
+  }
+};
 
 class on_terminal : public testing::Test {
 protected:
@@ -52,7 +95,7 @@ protected:
     start_on_terminal(session, options);
     found = session.found;
     if (options.output == output_to::terminal) {
-      ASSERT_TRUE(wait_for(session, menu_end));
+      ASSERT_TRUE(wait_for_screen(session, menu_end));
     }
     ASSERT_TRUE(wait_for_mode(session, keys_unechoed));
   }
@@ -61,7 +104,7 @@ protected:
   // terminal stays in key mode, the game echoes the name itself.
   void choose_series(const char* key) {
     type(session, key);
-    ASSERT_TRUE(wait_for(session, key == std::string("1") ? "\r\n Ime igraca: " : "\r\n1. Igrac: "));
+    ASSERT_TRUE(wait_for_screen(session, key == std::string("1") ? single_name_prompt : first_name_prompt));
     ASSERT_TRUE(wait_for_mode(session, keys_unechoed));
   }
 
@@ -121,45 +164,56 @@ TEST_F(on_terminal, three_closes_with_the_terminal_it_found) {
 TEST_F(on_terminal, keys_are_unechoed_and_names_echoed) {
   start();
   start_two_player_series("ana marko");
-  ASSERT_TRUE(wait_for(session, "ana marko\r\n2. Igrac: "));
-  ASSERT_TRUE(wait_for(session, ana_to_move));
+  const auto names = wait_for_screen(session, second_name_prompt);
+  ASSERT_TRUE(names);
+  EXPECT_THAT(*names, HasSubstr("ana marko\r\n2. Igrac: "));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
   const std::size_t before_key = session.output.size();
   type(session, "5");
-  ASSERT_TRUE(wait_for(session, marko_to_move));
-  EXPECT_THAT(session.output.substr(before_key), StartsWith(clear));
-  EXPECT_THAT(session.output.substr(before_key), HasSubstr("\r\n        |   X   |    "));
+  const auto played = wait_for_screen(session, marko_to_move);
+  ASSERT_TRUE(played);
+  EXPECT_EQ(session.output.substr(before_key), *played);
+  EXPECT_THAT(*played, HasSubstr("\r\n        |   X   |    "));
   type(session, "\x03");
   expect_death_with_terminal_found(SIGINT);
 }
 
+struct keystroke_case {
+  const char* name;
+  const char* bytes;
+};
+void PrintTo(const keystroke_case& keystroke, std::ostream* out) { *out << keystroke.name; }
+
 // Each keystroke that names nothing draws the play screen again exactly once
 // and leaves the board as it was.
-class keystrokes_that_name_nothing : public on_terminal, public testing::WithParamInterface<const char*> {};
+class keystrokes_that_name_nothing : public on_terminal,
+                                     public testing::WithParamInterface<keystroke_case> {};
 
 TEST_P(keystrokes_that_name_nothing, redraw_the_play_screen_once) {
   start();
   start_two_player_series("ana marko");
-  ASSERT_TRUE(wait_for(session, ana_to_move));
-  expect_drawn_again_once([&] { type(session, GetParam()); });
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
+  expect_drawn_again_once([&] { type(session, GetParam().bytes); });
 }
 
 INSTANTIATE_TEST_SUITE_P(keys, keystrokes_that_name_nothing,
-                         testing::Values("\x1b[15~",     // F5
-                                         "\x1b[A",       // an arrow
-                                         "\x1b\x1b[15~", // Alt+F5 as an ESC prefix
-                                         "\x1bO1;5P",    // Ctrl+F1 in the SS3 form
-                                         "\x1b\x1bOP",   // Alt+F1
-                                         "\x1b"          // Alt+5
-                                         "5",
-                                         "\xc5\xa1",     // a two-byte character
-                                         "\x1b\xc5\xa1", // Alt with it
-                                         "\x1b[[A",      // F1 on the Linux console
-                                         "\x1b[[E"));    // F5 there
+                         testing::Values(keystroke_case{"f5", "\x1b[15~"},
+                                         keystroke_case{"arrow_up", "\x1b[A"},
+                                         keystroke_case{"alt_f5_as_an_escape_prefix", "\x1b\x1b[15~"},
+                                         keystroke_case{"ctrl_f1_in_the_ss3_form", "\x1bO1;5P"},
+                                         keystroke_case{"alt_f1", "\x1b\x1bOP"},
+                                         keystroke_case{"alt_5", "\x1b"
+                                                                 "5"},
+                                         keystroke_case{"two_byte_character", "\xc5\xa1"},
+                                         keystroke_case{"alt_two_byte_character", "\x1b\xc5\xa1"},
+                                         keystroke_case{"linux_console_f1", "\x1b[[A"},
+                                         keystroke_case{"linux_console_f5", "\x1b[[E"}),
+                         case_name{});
 
 TEST_F(on_terminal, an_escape_sequence_that_arrives_in_pieces_is_one_key) {
   start();
   start_two_player_series("ana marko");
-  ASSERT_TRUE(wait_for(session, ana_to_move));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
   expect_drawn_again_once([&] {
     type(session, "\x1b");
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -167,24 +221,27 @@ TEST_F(on_terminal, an_escape_sequence_that_arrives_in_pieces_is_one_key) {
   });
   // A lone Esc is a key of its own once nothing follows it.
   type(session, "\x1b");
-  ASSERT_TRUE(wait_for(session, ana_to_move));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
   type(session, "9");
-  ASSERT_TRUE(wait_for(session, marko_to_move));
-  EXPECT_THAT(last_screen(), HasSubstr("\r\n        |       |   X                   7"));
+  const auto played = wait_for_screen(session, marko_to_move);
+  ASSERT_TRUE(played);
+  EXPECT_THAT(*played, HasSubstr("\r\n        |       |   X                   7"));
 }
 
 TEST_F(on_terminal, a_series_pasted_at_the_title_is_played_key_by_key) {
   start();
   type(session, "2ana marko\r1425369");
-  ASSERT_TRUE(wait_for(session, "\r\n Ana, cestitamo \x02\r\n"));
-  EXPECT_THAT(last_screen(), HasSubstr("    X   |   X   |   X       1 - 0       \r\n"));
+  const auto won = wait_for_screen(session, play_again_end);
+  ASSERT_TRUE(won);
+  EXPECT_THAT(*won, HasSubstr("    X   |   X   |   X       1 - 0       \r\n"));
+  EXPECT_THAT(*won, HasSubstr("\r\n Ana, cestitamo \x02\r\n"));
   // The last two keys of the paste met the play-again question.
   EXPECT_TRUE(stays_quiet(session));
   type(session, "2");
-  ASSERT_TRUE(wait_for(session, menu_end));
+  ASSERT_TRUE(wait_for_screen(session, menu_end));
   // Nothing of the paste is left over for the next series' names.
   start_two_player_series("ivo ena");
-  ASSERT_TRUE(wait_for(session, " Ivo          na potezu!\r\n"));
+  ASSERT_TRUE(wait_for_screen(session, " Ivo          na potezu!\r\n"));
   type(session, "\x03");
   expect_death_with_terminal_found(SIGINT);
 }
@@ -192,7 +249,7 @@ TEST_F(on_terminal, a_series_pasted_at_the_title_is_played_key_by_key) {
 TEST_F(on_terminal, stop_and_continue_give_the_terminal_back_and_take_it_again) {
   start();
   start_two_player_series("ana marko");
-  ASSERT_TRUE(wait_for(session, ana_to_move));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
   const std::string shown = last_screen();
   for (int round = 0; round < 2; ++round) {
     stop_and_continue();
@@ -201,7 +258,7 @@ TEST_F(on_terminal, stop_and_continue_give_the_terminal_back_and_take_it_again) 
     EXPECT_TRUE(stays_quiet(session));
   }
   type(session, "5");
-  ASSERT_TRUE(wait_for(session, marko_to_move));
+  ASSERT_TRUE(wait_for_screen(session, marko_to_move));
   type(session, "\x03");
   expect_death_with_terminal_found(SIGINT);
 }
@@ -214,21 +271,37 @@ TEST_F(on_terminal, a_stop_from_outside_gets_key_mode_back_on_continue) {
   tcsetattr(session.slave, TCSANOW, &found);
   kill(session.game, SIGCONT);
   EXPECT_TRUE(wait_for_mode(session, keys_unechoed));
-  ASSERT_TRUE(wait_for(session, menu_end));
+  ASSERT_TRUE(wait_for_screen(session, menu_end));
   type(session, "3");
   expect_exit_with_terminal_found(0);
+}
+
+// Started with Ctrl+Z's signal ignored, the game is never stopped by it.
+TEST_F(on_terminal, a_stop_signal_ignored_at_start_stays_ignored) {
+  start({.ignore_stop = true});
+  start_two_player_series("ana marko");
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
+  const std::size_t before = session.output.size();
+  type(session, "\x1a");
+  ASSERT_TRUE(keeps_running(session));
+  EXPECT_EQ(session.output.substr(before), "");
+  type(session, "5");
+  ASSERT_TRUE(wait_for_screen(session, marko_to_move));
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+  EXPECT_EQ(count_of(session.output, leave_alternate), 1u);
 }
 
 TEST_F(on_terminal, a_resize_draws_the_screen_again_once_wherever_a_key_is_awaited) {
   start();
   expect_drawn_again_once([&] { resize(session, 30, 90); });
   start_two_player_series("ana marko");
-  ASSERT_TRUE(wait_for(session, ana_to_move));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
   type(session, "5");
-  ASSERT_TRUE(wait_for(session, marko_to_move));
+  ASSERT_TRUE(wait_for_screen(session, marko_to_move));
   expect_drawn_again_once([&] { resize(session, 35, 95); });
   type(session, "1298");
-  ASSERT_TRUE(wait_for(session, "\r\n               2. Ne\r\n"));
+  ASSERT_TRUE(wait_for_screen(session, play_again_end));
   expect_drawn_again_once([&] { resize(session, 40, 100); });
   type(session, "\x1c");
   expect_death_with_terminal_found(SIGQUIT);
@@ -245,7 +318,7 @@ TEST_F(on_terminal, a_stop_at_a_name_prompt_goes_on_with_the_name) {
   type(session, "anx\x7f"
                 "a\r");
   ASSERT_TRUE(wait_for(session, "anx\b \ba\r\n"));
-  ASSERT_TRUE(wait_for(session, ana_to_move));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
   type(session, "\x03");
   expect_death_with_terminal_found(SIGINT);
 }
@@ -254,11 +327,11 @@ TEST_F(on_terminal, ctrl_d_at_a_name_ends_only_that_read) {
   start();
   choose_series("2");
   type(session, "\x04");
-  ASSERT_TRUE(wait_for(session, "\r\n2. Igrac: "));
+  ASSERT_TRUE(wait_for_screen(session, second_name_prompt));
   type(session, "marko\r");
-  ASSERT_TRUE(wait_for(session, std::string(13, ' ') + " na potezu!\r\n"));
+  ASSERT_TRUE(wait_for_screen(session, std::string(13, ' ') + " na potezu!\r\n"));
   type(session, "5");
-  ASSERT_TRUE(wait_for(session, marko_to_move));
+  ASSERT_TRUE(wait_for_screen(session, marko_to_move));
   type(session, "\x03");
   expect_death_with_terminal_found(SIGINT);
 }
@@ -268,6 +341,7 @@ struct ending_case {
   int signal_number;
   const char* typed; // the key that sends it, or nothing: sent with kill
 };
+void PrintTo(const ending_case& ending, std::ostream* out) { *out << ending.name; }
 
 class ending_signals : public on_terminal, public testing::WithParamInterface<ending_case> {};
 
@@ -288,7 +362,33 @@ INSTANTIATE_TEST_SUITE_P(signals, ending_signals,
                                          ending_case{"term", SIGTERM, nullptr},
                                          ending_case{"hangup", SIGHUP, nullptr},
                                          ending_case{"broken_pipe", SIGPIPE, nullptr}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         case_name{});
+
+struct found_without_signals_case {
+  const char* name;
+  const char* series; // the series chosen before Ctrl+C, or none: at the title
+};
+void PrintTo(const found_without_signals_case& where, std::ostream* out) { *out << where.name; }
+
+// As after `stty -isig`: the game turns the signal keys on for itself, and
+// gives the terminal back without them.
+class on_a_terminal_found_without_signal_keys
+    : public on_terminal,
+      public testing::WithParamInterface<found_without_signals_case> {};
+
+TEST_P(on_a_terminal_found_without_signal_keys, ctrl_c_still_ends_the_game) {
+  start({.found_without_signals = true});
+  if (GetParam().series != nullptr) {
+    choose_series(GetParam().series);
+  }
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
+
+INSTANTIATE_TEST_SUITE_P(places, on_a_terminal_found_without_signal_keys,
+                         testing::Values(found_without_signals_case{"at_the_title", nullptr},
+                                         found_without_signals_case{"at_a_name_prompt", "2"}),
+                         case_name{});
 
 TEST_F(on_terminal, hang_up_ends_the_run_with_status_one) {
   start({.ignore_hangup = true});
@@ -296,11 +396,27 @@ TEST_F(on_terminal, hang_up_ends_the_run_with_status_one) {
   EXPECT_TRUE(exited_with(wait_for_end(session), 1));
 }
 
+// Started with SIGHUP ignored, as under nohup: the signal does not end the
+// game, and the terminal hanging up is still the end of its key input.
+TEST_F(on_terminal, a_hang_up_signal_ignored_at_start_stays_ignored) {
+  start({.ignore_hangup = true});
+  kill(session.game, SIGHUP);
+  ASSERT_TRUE(keeps_running(session));
+  type(session, "x");
+  ASSERT_TRUE(wait_for_screen(session, menu_end));
+  hang_up(session);
+  EXPECT_TRUE(exited_with(wait_for_end(session), 1));
+}
+
 #ifdef TIOCVHANGUP
 TEST_F(on_terminal, a_terminal_hung_up_under_the_game_ends_its_key_input) {
   start({.ignore_hangup = true});
-  // Reads then give no bytes at all; that is the end, not a key.
-  ASSERT_EQ(ioctl(session.slave, TIOCVHANGUP, 0), 0);
+  // Reads then give no bytes at all; that is the end, not a key. Only the
+  // administrator may hang a terminal up while its master stays open.
+  if (ioctl(session.slave, TIOCVHANGUP, 0) != 0) {
+    GTEST_SKIP() << "TIOCVHANGUP refused (" << std::strerror(errno)
+                 << "); hang_up_ends_the_run_with_status_one hangs up by closing the master";
+  }
   EXPECT_TRUE(exited_with(wait_for_end(session), 1));
 }
 #endif
@@ -309,9 +425,26 @@ TEST_F(on_terminal, non_blocking_input_waits_for_keys) {
   start({.nonblocking_input = true});
   EXPECT_TRUE(stays_quiet(session));
   start_two_player_series("ana marko");
-  ASSERT_TRUE(wait_for(session, ana_to_move));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
   type(session, "\x03");
   expect_death_with_terminal_found(SIGINT);
+}
+
+// Nothing reads the terminal for a while: the game's writes are refused
+// or cut short, and it waits and finishes each of them.
+TEST_F(on_terminal, a_non_blocking_terminal_that_is_full_for_a_moment_is_waited_for) {
+  start({.nonblocking_output = true});
+  const std::string title = last_screen();
+  const std::size_t from = session.output.size();
+  // Each key that means nothing at the title draws it again: far more
+  // than the terminal holds unread.
+  constexpr int redraws = 200;
+  type(session, std::string(redraws, 'x'));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(settles(session));
+  EXPECT_TRUE(same_transcript(session.output.substr(from), repeated(title, redraws)));
+  type(session, "3");
+  expect_exit_with_terminal_found(0);
 }
 
 TEST_F(on_terminal, output_into_a_pipe_that_closes_gives_the_mode_back) {
@@ -326,6 +459,19 @@ TEST_F(on_terminal, output_into_a_pipe_that_closes_gives_the_mode_back) {
   EXPECT_TRUE(same_mode(mode_of(session), found));
 }
 
+// As `tictactoe > file` from a shell: keys from the terminal, the screens
+// into the file as through a pipe, with no switch of screens.
+TEST_F(on_terminal, output_into_a_file_holds_the_screens_without_the_alternate_screen) {
+  start({.output = output_to::file});
+  type(session, "x3");
+  EXPECT_TRUE(exited_with(wait_for_end(session), 0));
+  EXPECT_TRUE(same_mode(mode_of(session), found));
+  EXPECT_EQ(session.output, "");
+  const std::string written = file_output(session);
+  EXPECT_THAT(written, Not(HasSubstr("\x1b[?1049")));
+  EXPECT_TRUE(same_transcript(written, run_piped("x3").output));
+}
+
 TEST_F(on_terminal, a_failed_write_gives_the_mode_back_and_says_why) {
   start_on_terminal(session, {.output = output_to::full_device});
   found = session.found;
@@ -336,9 +482,11 @@ TEST_F(on_terminal, a_failed_write_gives_the_mode_back_and_says_why) {
 }
 
 struct name_case {
+  const char* name;
   const char* typed;
   const char* prompt;
 };
+void PrintTo(const name_case& typed, std::ostream* out) { *out << typed.name; }
 
 class names_on_terminal : public on_terminal, public testing::WithParamInterface<name_case> {};
 
@@ -346,17 +494,22 @@ TEST_P(names_on_terminal, are_capitalised_and_padded_in_the_prompt) {
   start();
   choose_series("1");
   type(session, std::string(GetParam().typed) + "\r");
-  ASSERT_TRUE(wait_for(session, "\r\n\r\n" + std::string(GetParam().prompt) + "\r\n"));
+  const std::string prompt = std::string(GetParam().prompt) + "\r\n";
+  const auto shown = wait_for_screen(session, prompt);
+  ASSERT_TRUE(shown);
+  EXPECT_THAT(*shown, EndsWith("\r\n\r\n" + prompt));
   type(session, "\x03");
   expect_death_with_terminal_found(SIGINT);
 }
 
-INSTANTIATE_TEST_SUITE_P(names, names_on_terminal,
-                         testing::Values(name_case{"Zora", " Zora         na potezu!"},
-                                         name_case{"zora", " Zora         na potezu!"},
-                                         name_case{"jedanaestsl", " Jedanaestsl  na potezu!"},
-                                         name_case{"dvanaestslov", " Dvanaestslov na potezu!"},
-                                         name_case{"trinaestslova", " Trinaestslova na potezu!"}));
+INSTANTIATE_TEST_SUITE_P(
+    names, names_on_terminal,
+    testing::Values(name_case{"capitalised", "Zora", " Zora         na potezu!"},
+                    name_case{"lower_case", "zora", " Zora         na potezu!"},
+                    name_case{"eleven_letters", "jedanaestsl", " Jedanaestsl  na potezu!"},
+                    name_case{"twelve_letters", "dvanaestslov", " Dvanaestslov na potezu!"},
+                    name_case{"thirteen_letters", "trinaestslova", " Trinaestslova na potezu!"}),
+    case_name{});
 
 TEST_F(on_terminal, a_series_prints_what_the_same_series_prints_through_a_pipe) {
   const std::string keys = "5"
@@ -378,7 +531,7 @@ TEST_F(on_terminal, a_series_prints_what_the_same_series_prints_through_a_pipe) 
 
   start();
   start_two_player_series("ana marko");
-  ASSERT_TRUE(wait_for(session, ana_to_move));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
   type(session, keys);
   ASSERT_TRUE(exited_with(wait_for_end(session), 0));
   std::string shown = without_carriage_returns(session.output);
@@ -398,17 +551,23 @@ TEST_F(on_terminal, series_against_the_computer_is_won_lost_and_left) {
   start();
   choose_series("1");
   type(session, "ana\r");
-  ASSERT_TRUE(wait_for(session, ana_to_move));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
   type(session, "1879");
-  ASSERT_TRUE(wait_for(session, "   O       1 - 0       \r\n"));
-  ASSERT_TRUE(wait_for(session, "\r\n Ana, cestitamo \x02\r\n"));
+  const auto won = wait_for_screen(session, play_again_end);
+  ASSERT_TRUE(won);
+  EXPECT_THAT(*won, HasSubstr("   O       1 - 0       \r\n"));
+  EXPECT_THAT(*won, HasSubstr("\r\n Ana, cestitamo \x02\r\n"));
   type(session, "1");
-  ASSERT_TRUE(wait_for(session, "           1 - 0       1   |   2   |   3\r\n"));
+  const auto next = wait_for_screen(session, ana_to_move);
+  ASSERT_TRUE(next);
+  EXPECT_THAT(*next, HasSubstr("           1 - 0       1   |   2   |   3\r\n"));
   type(session, "134");
-  ASSERT_TRUE(wait_for(session, "   X       1 - 1       \r\n"));
-  ASSERT_TRUE(wait_for(session, "\r\n C++, cestitamo \x02\r\n"));
+  const auto lost = wait_for_screen(session, play_again_end);
+  ASSERT_TRUE(lost);
+  EXPECT_THAT(*lost, HasSubstr("   X       1 - 1       \r\n"));
+  EXPECT_THAT(*lost, HasSubstr("\r\n C++, cestitamo \x02\r\n"));
   type(session, "2");
-  ASSERT_TRUE(wait_for(session, menu_end));
+  ASSERT_TRUE(wait_for_screen(session, menu_end));
   type(session, "3");
   expect_exit_with_terminal_found(0);
 }
@@ -439,11 +598,85 @@ TEST(piped, non_blocking_input_waits_for_its_bytes) {
   EXPECT_THAT(run.output, EndsWith(" Marko        na potezu!\n"));
 }
 
+struct split_case {
+  const char* name;
+  std::size_t pause_after;
+};
+void PrintTo(const split_case& split, std::ostream* out) { *out << split.name; }
+
+// Input that comes in two writes, with a pause between them, is read as if
+// it had come at once.
+class piped_in_two_parts : public testing::TestWithParam<split_case> {};
+
+TEST_P(piped_in_two_parts, plays_as_piped_at_once) {
+  const std::string input = "2ana marko\n59";
+  const piped_run at_once = run_piped(input);
+  const piped_run in_parts = run_piped(input, {.pause_after = GetParam().pause_after});
+  EXPECT_TRUE(exited_with(in_parts.status, 1));
+  EXPECT_THAT(in_parts.output, EndsWith(without_carriage_returns(ana_to_move)));
+  EXPECT_TRUE(same_transcript(in_parts.output, at_once.output));
+}
+
+INSTANTIATE_TEST_SUITE_P(pauses, piped_in_two_parts,
+                         testing::Values(split_case{"within_a_name", 3}, split_case{"between_two_keys", 12}),
+                         case_name{});
+
+TEST(piped, input_longer_than_one_read_is_played_byte_for_byte) {
+  // Keys other than 1 and 2 at the play-again question are ignored unseen:
+  // thousands of them carry the rest of the input past several reads.
+  const std::string first_game = "2ana marko\n14253";
+  const std::string second_game = "1589";
+  const piped_run plain = run_piped(first_game + second_game);
+  const piped_run padded = run_piped(first_game + std::string(9000, '7') + second_game);
+  EXPECT_TRUE(exited_with(padded.status, 1));
+  EXPECT_THAT(padded.output, EndsWith(without_carriage_returns(ana_to_move)));
+  EXPECT_TRUE(same_transcript(padded.output, plain.output));
+}
+
+// After 5 1 6 7 no rule of the computer's decides, and it draws one of the
+// two free cells, 2 or 8.
+TEST(piped, the_computers_random_answer_differs_from_run_to_run) {
+  std::set<std::string> answers;
+  for (int run = 0; run < 30; ++run) {
+    const piped_run played = run_piped("1ana\n5167");
+    ASSERT_TRUE(exited_with(played.status, 1));
+    const std::string last = played.output.substr(played.output.rfind(piped_clear));
+    if (last.find("    X   |   O   |   O       0 - 0") != std::string::npos) {
+      answers.insert("2");
+    } else if (last.find("    X   |   O   |   O                   7") != std::string::npos) {
+      answers.insert("8");
+    } else {
+      ADD_FAILURE() << "neither 2 nor 8 taken:\n" << last;
+    }
+  }
+  // Two runs that agree by chance are as likely as heads; thirty are not.
+  EXPECT_EQ(answers, (std::set<std::string>{"2", "8"}));
+}
+
+// The whole transcript of three games and the way out, written through a
+// non-blocking pipe that is full most of the time.
+TEST(piped, output_into_a_full_non_blocking_pipe_is_waited_for_and_finished) {
+  const std::string input = "2ana marko\n"
+                            "14253" // each player's top row in turn
+                            "1"
+                            "14253"
+                            "1"
+                            "14253"
+                            "23";
+  const piped_run plain = run_piped(input);
+  const piped_run slow = run_piped(input, {.nonblocking_output = true, .read_slowly = true});
+  EXPECT_TRUE(exited_with(slow.status, 0));
+  EXPECT_EQ(slow.errors, "");
+  EXPECT_GT(plain.output.size(), 2u * 4096u);
+  EXPECT_TRUE(same_transcript(slow.output, plain.output));
+}
+
 struct write_error_case {
   const char* name;
   output_to output;
   const char* reason;
 };
+void PrintTo(const write_error_case& error, std::ostream* out) { *out << error.name; }
 
 class write_errors : public testing::TestWithParam<write_error_case> {};
 
@@ -458,8 +691,10 @@ INSTANTIATE_TEST_SUITE_P(
     outputs, write_errors,
     testing::Values(write_error_case{"full_device", output_to::full_device, "No space left on device"},
                     write_error_case{"closed", output_to::closed, "Bad file descriptor"},
-                    write_error_case{"broken_pipe", output_to::broken_pipe, "Broken pipe"}),
-    [](const auto& info) { return std::string(info.param.name); });
+                    write_error_case{"broken_pipe", output_to::broken_pipe, "Broken pipe"},
+                    write_error_case{"file_over_its_size_limit", output_to::size_limited_file,
+                                     "File too large"}),
+    case_name{});
 
 TEST(piped, help_that_cannot_be_written_fails_too) {
   const piped_run run = run_piped("", {.arguments = {"--help"}, .output = output_to::full_device});
@@ -479,6 +714,21 @@ struct command_line_case {
   const char* output_start; // what standard output starts with
   const char* error;        // all of standard error
 };
+
+// Named by its words: "--version junk" is long_version_junk.
+std::string name_of(const std::vector<std::string>& arguments) {
+  std::string name;
+  for (const std::string& argument : arguments) {
+    const std::size_t dashes = argument.find_first_not_of('-');
+    std::string word = dashes == 0 ? "" : dashes == 1 ? "short_" : dashes == 2 ? "long_" : "dashes_";
+    for (const char letter : argument.substr(std::min(dashes, argument.size()))) {
+      word += std::isalnum(static_cast<unsigned char>(letter)) != 0 ? letter : '_';
+    }
+    name += (name.empty() ? "" : "_") + word;
+  }
+  return name.empty() ? "none" : name;
+}
+void PrintTo(const command_line_case& line, std::ostream* out) { *out << name_of(line.arguments); }
 
 class command_lines : public testing::TestWithParam<command_line_case> {};
 
@@ -507,7 +757,8 @@ INSTANTIATE_TEST_SUITE_P(
         command_line_case{
             {"--version", "junk"}, 2, "", "tictactoe: unexpected argument 'junk' (try 'tictactoe --help')\n"},
         command_line_case{
-            {"--", "--help"}, 2, "", "tictactoe: unexpected argument '--help' (try 'tictactoe --help')\n"}));
+            {"--", "--help"}, 2, "", "tictactoe: unexpected argument '--help' (try 'tictactoe --help')\n"}),
+    [](const testing::TestParamInfo<command_line_case>& info) { return name_of(info.param.arguments); });
 
 // A name as a person types it, edited by the game: what the screen shows
 // after the prompt is what the name becomes.
