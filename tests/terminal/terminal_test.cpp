@@ -777,7 +777,7 @@ TEST_P(names_typed_on_terminal, show_what_the_name_becomes) {
   ASSERT_TRUE(wait_for_mode(session, keys_unechoed));
   type(session, GetParam().typed);
   ASSERT_TRUE(wait_for(session, "\r\n Ime igraca: " + GetParam().shown + "\r\n"));
-  ASSERT_TRUE(wait_for(session, "\r\n\r\n" + GetParam().prompt + "\r\n"));
+  ASSERT_TRUE(wait_for_screen(session, "\r\n\r\n" + GetParam().prompt + "\r\n"));
   type(session, "\x03");
   expect_death_with_terminal_found(SIGINT);
 }
@@ -826,7 +826,7 @@ TEST_F(on_terminal, enter_ends_a_name_without_the_terminal_mapping_it) {
   start({.found_without_icrnl = true});
   choose_series("1");
   type(session, "ana\r");
-  ASSERT_TRUE(wait_for(session, ana_to_move));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
   type(session, "\x03");
   expect_death_with_terminal_found(SIGINT);
 }
@@ -841,10 +841,10 @@ TEST_F(on_terminal, a_name_line_longer_than_the_terminal_holds_is_taken_whole) {
     ASSERT_TRUE(wait_for(session, piece));
   }
   type(session, " marko\r");
-  ASSERT_TRUE(wait_for(session, "\r\n2. Igrac: "));
-  ASSERT_TRUE(wait_for(session, " X" + std::string(4999, 'x') + " na potezu!\r\n"));
+  ASSERT_TRUE(wait_for_screen(session, second_name_prompt));
+  ASSERT_TRUE(wait_for_screen(session, " X" + std::string(4999, 'x') + " na potezu!\r\n"));
   type(session, "5");
-  ASSERT_TRUE(wait_for(session, marko_to_move));
+  ASSERT_TRUE(wait_for_screen(session, marko_to_move));
   type(session, "\x03");
   expect_death_with_terminal_found(SIGINT);
 }
@@ -857,7 +857,7 @@ TEST_F(on_terminal, a_redraw_during_a_name_shows_the_names_and_the_letters_typed
   expect_drawn_again_once([&] { resize(session, 30, 90); });
   type(session, "\x7f"
                 "a\r");
-  ASSERT_TRUE(wait_for(session, "\r\n2. Igrac: "));
+  ASSERT_TRUE(wait_for_screen(session, second_name_prompt));
   type(session, "ma");
   ASSERT_TRUE(wait_for(session, "ma"));
   // The screen as it stands, the rubbed-out letter gone.
@@ -865,7 +865,7 @@ TEST_F(on_terminal, a_redraw_during_a_name_shows_the_names_and_the_letters_typed
   EXPECT_TRUE(wait_for(session, std::string(clear) + "\r\n1. Igrac: ana\r\n2. Igrac: ma"));
   EXPECT_TRUE(stays_quiet(session));
   type(session, "rko\r");
-  ASSERT_TRUE(wait_for(session, ana_to_move));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
   type(session, "\x03");
   expect_death_with_terminal_found(SIGINT);
 }
@@ -874,7 +874,7 @@ TEST_F(on_terminal, ctrl_d_then_a_redraw_shows_the_prompts_on_lines_of_their_own
   start();
   choose_series("2");
   type(session, "\x04");
-  ASSERT_TRUE(wait_for(session, "\r\n2. Igrac: "));
+  ASSERT_TRUE(wait_for_screen(session, second_name_prompt));
   expect_drawn_again_once([&] { resize(session, 30, 90); });
   EXPECT_EQ(last_screen(), std::string(clear) + "\r\n1. Igrac: \r\n2. Igrac: ");
   type(session, "\x03");
@@ -885,7 +885,7 @@ TEST_F(on_terminal, names_pasted_at_the_title_are_shown_when_taken) {
   start();
   type(session, "2ana marko\r");
   ASSERT_TRUE(wait_for(session, std::string(clear) + "\r\n1. Igrac: ana marko\r\n2. Igrac: " + clear));
-  ASSERT_TRUE(wait_for(session, ana_to_move));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
   type(session, "\x03");
   expect_death_with_terminal_found(SIGINT);
 }
@@ -935,7 +935,7 @@ TEST_P(signals_at_a_name, leave_nothing_typed_for_the_shell) {
     kill(session.game, SIGCONT);
     ASSERT_TRUE(wait_for(session, std::string(enter_alternate) + clear + "\r\n Ime igraca: ane"));
     type(session, "\r");
-    ASSERT_TRUE(wait_for(session, " Ane          na potezu!\r\n"));
+    ASSERT_TRUE(wait_for_screen(session, " Ane          na potezu!\r\n"));
     type(session, "\x03");
     expect_death_with_terminal_found(SIGINT);
   }
@@ -961,11 +961,11 @@ TEST_F(on_terminal, an_escape_sequence_slowed_on_the_wire_is_still_one_key) {
 TEST_F(on_terminal, a_digit_well_after_a_lone_escape_acts) {
   start();
   start_two_player_series("ana marko");
-  ASSERT_TRUE(wait_for(session, ana_to_move));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
   type(session, "\x1b");
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
   type(session, "9");
-  ASSERT_TRUE(wait_for(session, marko_to_move));
+  ASSERT_TRUE(wait_for_screen(session, marko_to_move));
   EXPECT_THAT(last_screen(), HasSubstr("\r\n        |       |   X                   7"));
   type(session, "\x03");
   expect_death_with_terminal_found(SIGINT);
@@ -974,7 +974,7 @@ TEST_F(on_terminal, a_digit_well_after_a_lone_escape_acts) {
 TEST_F(on_terminal, a_utf8_terminal_shows_the_smiling_face) {
   start({.utf8_locale = true});
   start_two_player_series("ana marko");
-  ASSERT_TRUE(wait_for(session, ana_to_move));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
   type(session, "14253");
   ASSERT_TRUE(wait_for(
       session, "\r\n Ana, cestitamo \xe2\x98\xbb\r\n\r\n Igrati dalje: 1. Da\r\n               2. Ne\r\n"));
