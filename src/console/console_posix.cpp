@@ -27,6 +27,7 @@
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
+#include <wchar.h>
 
 namespace {
 
@@ -58,17 +59,22 @@ struct terminal_state {
   bool face_in_utf8 = false;
   termios found_mode{};
   termios key_mode{};
-  termios line_mode{}; // names while the screens go elsewhere: the terminal echoes them
   line_editing_keys editing{};
+  // Where the typing of a name is shown while the screens go elsewhere.
+  int echo_fd = -1;
+  // Whether a stop can happen: a shell in the same session, the parent, can
+  // resume the game. Without one the kernel discards a stop.
+  pid_t parent = -1;
+  bool parent_resumes = false;
   // A handler asks the key wait to draw again by writing here: 'r' after a
   // resize, 'c' after a stop or a continue, when the terminal must be taken
   // back first.
   std::array<int, 2> redraw_pipe{-1, -1};
   // ----
-  volatile std::sig_atomic_t owned = 0;        // the game's mode (and screen) are on the terminal
-  volatile std::sig_atomic_t reading_line = 0; // the terminal's line mode is on
-  volatile std::sig_atomic_t stopping = 0;     // the stop handler is running
-  volatile std::sig_atomic_t gone = 0;         // the terminal hung up
+  volatile std::sig_atomic_t owned = 0;     // the game's mode is on the terminal
+  volatile std::sig_atomic_t alternate = 0; // ... and its screen
+  volatile std::sig_atomic_t stopping = 0;  // the stop handler is running
+  volatile std::sig_atomic_t gone = 0;      // the terminal hung up
 };
 terminal_state terminal;
 
@@ -120,9 +126,13 @@ bool in_foreground() {
 }
 
 // A terminal that has hung up takes no mode, and nothing is left to do then.
-bool apply(const termios& mode) { return tcsetattr(STDIN_FILENO, TCSANOW, &mode) == 0; }
-
-const termios& current_mode() { return terminal.reading_line != 0 ? terminal.line_mode : terminal.key_mode; }
+// A continue after a stop in the background interrupts the call.
+bool apply(const termios& mode) {
+  int result = 0;
+  while ((result = tcsetattr(STDIN_FILENO, TCSANOW, &mode)) != 0 && errno == EINTR) {
+  }
+  return result == 0;
+}
 
 // The screen and the mode as they were found. Safe in a signal handler. A
 // game in the background gave them back when it stopped and must not touch
@@ -135,7 +145,8 @@ void give_terminal_back() {
   if (terminal.gone != 0 || !in_foreground()) {
     return;
   }
-  if (terminal.full_screen) {
+  if (terminal.alternate != 0) {
+    terminal.alternate = 0;
     (void)write_all(leave_alternate_screen);
   }
   // Keys typed for the game are not the shell's next command.
@@ -172,6 +183,12 @@ public:
 
   // Shown now but not part of the screen's own text: the typing of a name.
   void echo(std::string_view text) { pending_ += text; }
+
+  // The alternate screen, taken with the next frame.
+  void take_alternate_screen() {
+    pending_ += enter_alternate_screen;
+    terminal.alternate = 1;
+  }
   void keep_on_screen(std::string_view text) {
     if (terminal.full_screen) {
       shown_ += text;
@@ -194,6 +211,7 @@ public:
     std::string frame;
     if (take_alternate_screen) {
       frame = enter_alternate_screen;
+      terminal.alternate = 1;
     }
     frame += shown_;
     frame += input().typed;
@@ -244,11 +262,11 @@ std::streambuf* standard_output = nullptr;
 
 // ---- signals -------------------------------------------------------------
 
-void install(int signal_number, void (*handler)(int)) {
+void install(int signal_number, void (*handler)(int), int flags = SA_RESTART) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = flags;
   (void)sigaction(signal_number, &action, nullptr);
 }
 
@@ -276,11 +294,22 @@ void on_ending_signal(int signal_number) {
   (void)raise(signal_number);
 }
 
+// The game's mode back at once, before any key is read in the mode the
+// shell left; the screen follows from the key wait. Safe in a signal handler.
+void take_mode_back() {
+  if (terminal.gone != 0 || !in_foreground()) {
+    return;
+  }
+  terminal.owned = 1;
+  (void)apply(terminal.key_mode);
+  ask_for_redraw('c');
+}
+
 void on_continue(int /*signal_number*/) {
   const int saved_errno = errno;
   // A continue during the stop handler is that handler's to answer.
   if (terminal.stopping == 0) {
-    ask_for_redraw('c');
+    take_mode_back();
   }
   errno = saved_errno;
 }
@@ -293,6 +322,10 @@ void on_resize(int /*signal_number*/) {
 
 void on_stop(int /*signal_number*/) {
   const int saved_errno = errno;
+  // Where nothing could resume the game, a stop changes nothing.
+  if (!terminal.parent_resumes || getppid() != terminal.parent) {
+    return;
+  }
   terminal.stopping = 1;
   give_terminal_back();
   install(SIGTSTP, SIG_DFL);
@@ -307,7 +340,7 @@ void on_stop(int /*signal_number*/) {
   (void)sigprocmask(SIG_UNBLOCK, &stop_signal, nullptr);
   install(SIGTSTP, on_stop);
   terminal.stopping = 0;
-  ask_for_redraw('c');
+  take_mode_back();
   errno = saved_errno;
 }
 
@@ -325,7 +358,7 @@ void take_terminal_again() {
     return;
   }
   terminal.owned = 1;
-  (void)apply(current_mode());
+  (void)apply(terminal.key_mode);
   if (terminal.full_screen) {
     screen_output().draw_again(true);
   }
@@ -355,7 +388,10 @@ int milliseconds_since(const timespec& start) {
 }
 
 // The byte that is there to read; no_byte where the read must wait again.
-int read_terminal_byte() {
+// Key mode never blocks in read (VMIN 0): what poll saw may have gone to a
+// flush or to the shell, and the wait must go back to poll, where a redraw
+// can be asked for. No bytes where poll saw a hang-up is the end.
+int read_terminal_byte(short seen) {
   unsigned char byte = 0;
   const ssize_t got = read(STDIN_FILENO, &byte, 1);
   if (got == 1) {
@@ -364,17 +400,21 @@ int read_terminal_byte() {
   if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
     return no_byte;
   }
-  // In line mode no bytes is Ctrl+D, the end of that name only; in key
-  // mode, and on an error, the terminal has hung up.
-  if (!(got == 0 && terminal.reading_line != 0)) {
-    terminal.gone = 1;
+  if (got == 0 && (seen & (POLLHUP | POLLERR)) == 0) {
+    return no_byte;
   }
+  terminal.gone = 1;
   return key_input_ended;
 }
 
-// One byte at a time, so that nothing read ahead is lost to a name read in
-// the terminal's line mode. Waits in poll, so that a non-blocking descriptor
-// waits too, and so that a redraw can be asked for while a key is awaited.
+bool input_waiting() {
+  pollfd ready{STDIN_FILENO, POLLIN, 0};
+  return poll(&ready, 1, 0) > 0;
+}
+
+// One byte at a time from the terminal. Waits in poll, so that a
+// non-blocking descriptor waits too, and so that a redraw can be asked for
+// while a key is awaited.
 int terminal_byte(byte_wait wait) {
   timespec start{};
   (void)clock_gettime(CLOCK_MONOTONIC, &start);
@@ -383,8 +423,11 @@ int terminal_byte(byte_wait wait) {
     if (terminal.gone != 0) {
       return key_input_ended;
     }
-    // The echo of a name's typing goes out before the next key is awaited.
-    screen_output().send();
+    // The echo of a name's typing goes out before the game waits; a paste
+    // is echoed whole.
+    if (!input_waiting()) {
+      screen_output().send();
+    }
     const int timeout_ms =
         wait == byte_wait::rest_of_key ? rest_of_key_wait_ms - milliseconds_since(start) : -1;
     if (wait == byte_wait::rest_of_key && timeout_ms < 0) {
@@ -405,7 +448,7 @@ int terminal_byte(byte_wait wait) {
       answer_redraw_requests();
       continue;
     }
-    const int byte = read_terminal_byte();
+    const int byte = read_terminal_byte(ready[0].revents);
     if (byte != no_byte) {
       return byte;
     }
@@ -439,23 +482,25 @@ int input_byte(byte_wait wait) {
   return terminal.keys_from_terminal ? terminal_byte(wait) : stream_byte(wait);
 }
 
-// Names typed with echo and line editing, as the terminal does it, while
-// the screens go to another place than the terminal.
-void read_word_in_line_mode(std::string& name) {
-  terminal.reading_line = 1;
-  (void)apply(terminal.line_mode);
-  read_line_word(terminal_byte, input().pending, name);
-  terminal.reading_line = 0;
-  (void)apply(terminal.key_mode);
+// The typing of a name goes with the screen; where the screens go elsewhere
+// (into a file, say), straight to the terminal.
+void echo_typing(std::string_view text) {
+  if (terminal.full_screen) {
+    screen_output().echo(text);
+  } else if (terminal.echo_fd >= 0) {
+    (void)write(terminal.echo_fd, text.data(), text.size());
+  }
 }
 
+// A name read key by key and edited here, so that what the screen shows is
+// what the name becomes.
 void read_word_edited(std::string& name) {
   input_source& source = input();
   frame_output& output = screen_output();
   while (!(source.pending.line_rest >> name)) {
     source.typed.clear();
-    const line_end end = read_edited_line(terminal_byte, source.pending, terminal.editing, source.typed,
-                                          [&output](std::string_view text) { output.echo(text); });
+    const line_end end =
+        read_edited_line(terminal_byte, source.pending, terminal.editing, source.typed, echo_typing);
     if (end == line_end::ended) {
       // End-of-file typed at the prompt leaves the cursor on a fresh line.
       output.keep_on_screen(terminal.gone != 0 ? "" : "\n");
@@ -487,14 +532,15 @@ void empty_redraw_pipe() {
   }
 }
 
-// The character set the user's locale names, the C library's locale left as
-// it was.
+// The character set of the user's locale, which also tells how wide a
+// character typed in a name is.
 bool locale_speaks_utf8() {
   const bool named = std::setlocale(LC_CTYPE, "") != nullptr;
-  const bool utf8 = named && std::string_view(nl_langinfo(CODESET)) == "UTF-8";
-  (void)std::setlocale(LC_CTYPE, "C");
-  return utf8;
+  return named && std::string_view(nl_langinfo(CODESET)) == "UTF-8";
 }
+
+// The cells a character takes, as the user's locale knows it.
+int columns_of(char32_t character) { return wcwidth(static_cast<wchar_t>(character)); }
 
 // A control character as the terminal was found to have it, or -1.
 int editing_key(cc_t key) { return key == _POSIX_VDISABLE ? -1 : key; }
@@ -504,7 +550,8 @@ int editing_key(cc_t key) { return key == _POSIX_VDISABLE ? -1 : key; }
 void console_open() {
   standard_output = std::cout.rdbuf(&screen_output());
   terminal.output_to_terminal = isatty(STDOUT_FILENO) != 0;
-  terminal.face_in_utf8 = terminal.output_to_terminal && locale_speaks_utf8();
+  const bool utf8 = locale_speaks_utf8();
+  terminal.face_in_utf8 = terminal.output_to_terminal && utf8;
   terminal.keys_from_terminal =
       isatty(STDIN_FILENO) != 0 && tcgetattr(STDIN_FILENO, &terminal.found_mode) == 0;
   if (!terminal.keys_from_terminal) {
@@ -516,14 +563,21 @@ void console_open() {
   terminal.key_mode = terminal.found_mode;
   terminal.key_mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   terminal.key_mode.c_lflag |= ISIG;
-  terminal.key_mode.c_cc[VMIN] = 1;
+  terminal.key_mode.c_cc[VMIN] = 0;
   terminal.key_mode.c_cc[VTIME] = 0;
-  terminal.line_mode = terminal.found_mode;
-  terminal.line_mode.c_lflag |= ICANON | ECHO | ISIG;
+  // The screens' line ends start their lines at the left, whatever was found.
+  terminal.key_mode.c_oflag |= OPOST | ONLCR;
   terminal.editing = {.erase = editing_key(terminal.found_mode.c_cc[VERASE]),
                       .kill = editing_key(terminal.found_mode.c_cc[VKILL]),
                       .word_erase = editing_key(terminal.found_mode.c_cc[VWERASE]),
-                      .end_of_file = editing_key(terminal.found_mode.c_cc[VEOF])};
+                      .end_of_file = editing_key(terminal.found_mode.c_cc[VEOF]),
+                      .columns = columns_of};
+  if (!terminal.full_screen) {
+    const char* name = ttyname(STDIN_FILENO);
+    terminal.echo_fd = name == nullptr ? -1 : open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  }
+  terminal.parent = getppid();
+  terminal.parent_resumes = getsid(terminal.parent) == getsid(0) && getpgid(terminal.parent) != getpgrp();
   open_redraw_pipe();
 
   std::set_terminate(on_terminate);
@@ -533,7 +587,9 @@ void console_open() {
     install_unless_ignored(signal_number, on_ending_signal);
   }
   install_unless_ignored(SIGTSTP, on_stop);
-  install(SIGCONT, on_continue);
+  // Not restarted: a read stopped in the background must come back to the
+  // key wait, where the screen is drawn again.
+  install(SIGCONT, on_continue, 0);
   if (terminal.full_screen) {
     install(SIGWINCH, on_resize);
   }
@@ -546,7 +602,7 @@ void console_open() {
   empty_redraw_pipe();
   if (terminal.owned != 0 && terminal.full_screen) {
     // Travels with the first screen.
-    screen_output().echo(enter_alternate_screen);
+    screen_output().take_alternate_screen();
   }
 }
 
@@ -568,11 +624,9 @@ int read_key() {
 
 void read_word(std::string& name) {
   screen_output().send();
-  if (!terminal.keys_from_terminal) {
-    read_line_word(input_byte, input().pending, name);
-  } else if (terminal.full_screen) {
+  if (terminal.keys_from_terminal) {
     read_word_edited(name);
   } else {
-    read_word_in_line_mode(name);
+    read_line_word(input_byte, input().pending, name);
   }
 }

@@ -55,8 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  line_end::entered, "ana", "anx\b \ba\n"},
                     editing_case{"erase_takes_a_whole_character", "a\xf0\x9f\x98\x80\x7f\r",
                                  line_end::entered, "a", "a\xf0\x9f\x98\x80\b \b\n"},
-                    editing_case{"erase_takes_one_stray_byte", "a\x80\xbf\x7f\r", line_end::entered, "a\x80",
-                                 "a\x80\xbf\b \b\n"},
+                    editing_case{"erase_takes_one_stray_byte", "a\xbf\xbf\x7f\r", line_end::entered, "a\xbf",
+                                 "a\xbf\xbf\b \b\n"},
                     editing_case{"erase_stops_at_the_prompt",
                                  "\x7f\x7f"
                                  "a\r",
@@ -66,8 +66,12 @@ INSTANTIATE_TEST_SUITE_P(
                                  "ana ", "ana ivo \b \b\b \b\b \b\b \b\n"},
                     editing_case{"sequences_and_controls_are_dropped", "a\x1b[3~\x1b[[A\x1bOP\x01\t\x16n\r",
                                  line_end::entered, "an", "an\n"},
-                    editing_case{"a_character_cut_short_is_dropped",
-                                 "a\xc5"
+                    editing_case{"c1_controls_are_dropped", "a\x9b\xc2\x9bn\r", line_end::entered, "an",
+                                 "an\n"},
+                    editing_case{"a_lead_byte_alone_is_a_character", "Jos\xe9\r", line_end::entered,
+                                 "Jos\xe9", "Jos\xe9\n"},
+                    editing_case{"a_character_cut_short_later_is_dropped",
+                                 "a\xe2\x82"
                                  "b\r",
                                  line_end::entered, "ab", "ab\n"},
                     editing_case{"end_of_file_on_an_empty_line", "\x04", line_end::ended, "", "\n"},
@@ -88,6 +92,25 @@ TEST(line_editing_keys, come_from_the_terminal_as_found) {
                              keys);
   EXPECT_EQ(result.line, "ana");
   EXPECT_EQ(result.echo, "abc\b \bx\b \b\b \b\b \bana\n");
+}
+
+// Two cells for a wide character, none for a combining mark.
+int cells(char32_t character) {
+  if (character == U'\u4e2d') {
+    return 2;
+  }
+  return character == U'\u0301' ? 0 : 1;
+}
+
+TEST(line_editing_keys, erase_rubs_out_the_cells_a_character_took) {
+  const line_editing_keys keys{.columns = cells};
+  const edited wide = edit(piped("a\xe4\xb8\xad\x7f\r"), keys);
+  EXPECT_EQ(wide.line, "a");
+  EXPECT_EQ(wide.echo, "a\xe4\xb8\xad\b \b\b \b\n");
+  // The accent goes with the letter it sits on.
+  const edited accented = edit(piped("ana\xcc\x81\x7f\r"), keys);
+  EXPECT_EQ(accented.line, "an");
+  EXPECT_EQ(accented.echo, "ana\xcc\x81\b \b\n");
 }
 
 TEST(line_editing_keys, leave_the_byte_after_a_cut_sequence_for_the_next_read) {
