@@ -472,6 +472,26 @@ TEST_F(on_terminal, output_into_a_file_holds_the_screens_without_the_alternate_s
   EXPECT_TRUE(same_transcript(written, run_piped("x3").output));
 }
 
+TEST_F(on_terminal, names_typed_while_the_screens_go_into_a_file_are_edited_and_echoed_on_the_terminal) {
+  start({.output = output_to::file});
+  type(session, "2");
+  type(session, "an\x1b[Dx\x7f"
+                "a marko\r5");
+  // The terminal shows the typing, the file only the screens.
+  ASSERT_TRUE(wait_for(session, "anx\b \ba marko\r\n"));
+  std::string written;
+  for (int tries = 0; tries < 500 && !written.ends_with("\n Marko        na potezu!\n"); ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    written = file_output(session);
+  }
+  type(session, "\x03");
+  EXPECT_TRUE(killed_by(wait_for_end(session), SIGINT));
+  EXPECT_TRUE(same_mode(mode_of(session), found));
+  EXPECT_THAT(written, HasSubstr("\n Ana          na potezu!\n"));
+  EXPECT_THAT(written, EndsWith("\n Marko        na potezu!\n"));
+  EXPECT_THAT(written, Not(HasSubstr("anx")));
+}
+
 TEST_F(on_terminal, a_failed_write_gives_the_mode_back_and_says_why) {
   start_on_terminal(session, {.output = output_to::full_device});
   found = session.found;
@@ -821,6 +841,18 @@ INSTANTIATE_TEST_SUITE_P(
                         "ana        na potezu!"},
         typed_name_case{"empty_lines_read_nothing", "\r\rana\r", "\r\n\r\nana", " Ana          na potezu!"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(on_terminal, erase_rubs_out_a_wide_character_on_a_utf8_terminal) {
+  start({.utf8_locale = true});
+  type(session, "1");
+  ASSERT_TRUE(wait_for_mode(session, keys_unechoed));
+  type(session, "a\xe4\xb8\xad\x7f"
+                "na\r");
+  ASSERT_TRUE(wait_for(session, "\r\n Ime igraca: a\xe4\xb8\xad\b \b\b \bna\r\n"));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
 
 TEST_F(on_terminal, enter_ends_a_name_without_the_terminal_mapping_it) {
   start({.found_without_icrnl = true});
