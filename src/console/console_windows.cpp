@@ -1,4 +1,5 @@
 #include "console.h"
+#include "getch_input.h"
 
 #include <conio.h>
 
@@ -18,17 +19,7 @@ void clear_screen() {
 }
 
 int read_key() {
-  const int code = _getch();
-  // With no console to read, _getch reports end of file.
-  if (code == EOF || code == 0xffff) {
-    return key_input_ended;
-  }
-  // Arrow and function keys come as two codes, the first 0 or 0xE0.
-  if (code == 0 || code == 0xe0) {
-    _getch();
-    return key_unnamed;
-  }
-  return code;
+  return key_from_codes([] { return _getch(); });
 }
 
-void read_word(std::string& name) { std::cin >> name; }
+void read_word(std::string& name) { read_stream_word(std::cin, name); }
