@@ -1,9 +1,10 @@
-// The least a line-by-line flushing program must do to print a transcript:
-// one write per line, nothing else.
+// The least a program that draws whole screens must do to print a
+// transcript: one write per screen, each starting at its clear, nothing else.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include <unistd.h>
 
@@ -14,10 +15,11 @@ int main(int argc, char** argv) {
   }
   std::ifstream file(argv[1], std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  constexpr std::string_view clear = "\x1b[H\x1b[2J";
   std::size_t start = 0;
   while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    end = end == std::string::npos ? text.size() : end + 1;
+    std::size_t end = text.find(clear, start + 1);
+    end = end == std::string::npos ? text.size() : end;
     if (write(STDOUT_FILENO, text.data() + start, end - start) < 0) {
       return 1;
     }

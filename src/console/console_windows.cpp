@@ -1,34 +1,314 @@
+// The console on Windows. Keys come through _getch, names as words from
+// standard input. What the screens write is held and goes out in one write
+// just before the game waits, so that each screen appears whole. Where the
+// console takes virtual-terminal output the game draws on the alternate
+// screen, as on a POSIX terminal, and the console's contents come back
+// afterwards; on an older console it is cleared through the console
+// functions; into a file or a pipe nothing is cleared.
 #include "console.h"
+#include "getch_input.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 
 #include <conio.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <exception>
 #include <iostream>
+#include <streambuf>
+#include <string>
+#include <string_view>
 
-void console_open() {}
+namespace {
 
-void console_close() {}
+constexpr std::string_view enter_alternate_screen = "\x1b[?1049h";
+constexpr std::string_view leave_alternate_screen = "\x1b[?1049l";
+constexpr std::string_view clear_alternate_screen = "\x1b[H\x1b[2J";
+
+// _getch holds the console raw, so Ctrl+C can come as a key.
+constexpr int ctrl_c = 3;
+// The console's OEM code pages draw the byte 0x02 as this face; a console
+// with virtual-terminal output would take the byte for a control code.
+constexpr char face_byte = '\x02';
+constexpr wchar_t smiling_face = L'\x263b';
+
+enum class output_form {
+  redirected,       // a file or a pipe
+  console_api,      // a console cleared through its functions
+  virtual_terminal, // a console that takes escape sequences
+};
+
+// ---- state ---------------------------------------------------------------
+// Set in console_open, before the control handler is installed.
+
+HANDLE output = INVALID_HANDLE_VALUE;
+HANDLE console_input = INVALID_HANDLE_VALUE;
+output_form form = output_form::redirected;
+bool output_mode_found = false;
+bool input_mode_found = false;
+DWORD found_output_mode = 0;
+DWORD found_input_mode = 0;
+bool handed_back = true;
+// Held by whoever writes to the console or gives it back: the control
+// handler runs on a thread of its own.
+CRITICAL_SECTION console_lock;
+
+// ---- writing -------------------------------------------------------------
+
+bool write_bytes(std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    if (WriteFile(output, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) == 0) {
+      return false;
+    }
+    if (written == 0) {
+      SetLastError(ERROR_WRITE_FAULT);
+      return false;
+    }
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+// The frame in the console's output code page, as UTF-16, with the face
+// drawn as the character it stands for.
+bool write_wide(std::string_view bytes) {
+  const UINT code_page = GetConsoleOutputCP();
+  const int size = static_cast<int>(bytes.size());
+  const int length = MultiByteToWideChar(code_page, 0, bytes.data(), size, nullptr, 0);
+  if (length == 0) {
+    return write_bytes(bytes);
+  }
+  std::wstring text(static_cast<std::size_t>(length), L'\0');
+  (void)MultiByteToWideChar(code_page, 0, bytes.data(), size, text.data(), length);
+  std::replace(text.begin(), text.end(), static_cast<wchar_t>(face_byte), smiling_face);
+  std::wstring_view rest = text;
+  while (!rest.empty()) {
+    DWORD written = 0;
+    if (WriteConsoleW(output, rest.data(), static_cast<DWORD>(rest.size()), &written, nullptr) == 0) {
+      return false;
+    }
+    if (written == 0) {
+      SetLastError(ERROR_WRITE_FAULT);
+      return false;
+    }
+    rest.remove_prefix(written);
+  }
+  return true;
+}
+
+// The console as it was found. Safe to call more than once, and from the
+// control handler. The alternate screen is left before the mode that reads
+// the escape sequence is taken back. The input mode is set even where the
+// game never changed it: a handler may run while _getch holds it raw.
+void give_console_back() {
+  if (handed_back) {
+    return;
+  }
+  handed_back = true;
+  if (form == output_form::virtual_terminal) {
+    (void)write_bytes(leave_alternate_screen);
+  }
+  if (output_mode_found) {
+    (void)SetConsoleMode(output, found_output_mode);
+  }
+  if (input_mode_found) {
+    (void)SetConsoleMode(console_input, found_input_mode);
+  }
+}
+
+std::string system_reason(DWORD error) {
+  char* text = nullptr;
+  const DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                          FORMAT_MESSAGE_IGNORE_INSERTS,
+                                      nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string reason = length != 0 ? std::string(text, length) : "error " + std::to_string(error);
+  LocalFree(text);
+  // One line, worded like the POSIX system's reasons: no line end, no full stop.
+  while (!reason.empty() &&
+         (std::isspace(static_cast<unsigned char>(reason.back())) != 0 || reason.back() == '.')) {
+    reason.pop_back();
+  }
+  return reason;
+}
+
+[[noreturn]] void fail_writing(DWORD error) {
+  give_console_back();
+  const std::string message = write_failure + system_reason(error) + "\r\n";
+  DWORD written = 0;
+  (void)WriteFile(GetStdHandle(STD_ERROR_HANDLE), message.data(), static_cast<DWORD>(message.size()),
+                  &written, nullptr);
+  ExitProcess(exit_failed);
+}
+
+// Standard output, held until the game waits. A flush asks for nothing:
+// every wait sends what is held, so each screen goes out in one write.
+// Line ends are the console's, as the C runtime's text mode writes them.
+class held_output : public std::streambuf {
+public:
+  void add(std::string_view text) {
+    for (const char byte : text) {
+      if (byte == '\n') {
+        held_ += '\r';
+      }
+      held_ += byte;
+    }
+  }
+
+  void send() {
+    EnterCriticalSection(&console_lock);
+    if (!held_.empty()) {
+      const bool sent = form == output_form::virtual_terminal ? write_wide(held_) : write_bytes(held_);
+      if (!sent) {
+        fail_writing(GetLastError());
+      }
+      held_.clear();
+    }
+    LeaveCriticalSection(&console_lock);
+  }
+
+protected:
+  int_type overflow(int_type byte) override {
+    if (!traits_type::eq_int_type(byte, traits_type::eof())) {
+      const char text = traits_type::to_char_type(byte);
+      add({&text, 1});
+    }
+    return traits_type::not_eof(byte);
+  }
+
+  std::streamsize xsputn(const char* text, std::streamsize size) override {
+    add({text, static_cast<std::size_t>(size)});
+    return size;
+  }
+
+  int sync() override { return 0; }
+
+private:
+  std::string held_;
+};
+
+held_output& screen_output() {
+  static held_output stream;
+  return stream;
+}
+std::streambuf* standard_output = nullptr;
+
+// ---- ways out ------------------------------------------------------------
+
+// Ctrl+C, Ctrl+Break, a closed window, a logoff: the console back, and the
+// lock kept, so that nothing the game draws afterwards reaches the shell's
+// screen; then the default handler ends the process.
+BOOL WINAPI on_console_event(DWORD /*event*/) {
+  EnterCriticalSection(&console_lock);
+  give_console_back();
+  return FALSE;
+}
+
+// As the default handler ends a process on Ctrl+C.
+[[noreturn]] void end_as_interrupted() {
+  EnterCriticalSection(&console_lock);
+  give_console_back();
+  ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
+void on_terminate() {
+  EnterCriticalSection(&console_lock);
+  give_console_back();
+  std::abort();
+}
+
+// Names are typed with echo and line editing, and Ctrl+C works while they
+// are; escape sequences for the arrow keys would land in a name.
+DWORD name_mode(DWORD found) {
+  return (found | ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT) &
+         ~ENABLE_VIRTUAL_TERMINAL_INPUT;
+}
+
+bool take_virtual_terminal() {
+#ifdef TICTACTOE_NO_VIRTUAL_TERMINAL
+  // Built to play as on a console that has no virtual-terminal output.
+  return false;
+#else
+  return SetConsoleMode(output, found_output_mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+#endif
+}
+
+void clear_through_console_api() {
+  CONSOLE_SCREEN_BUFFER_INFO buffer{};
+  if (GetConsoleScreenBufferInfo(output, &buffer) == 0) {
+    return;
+  }
+  const DWORD cells = static_cast<DWORD>(buffer.dwSize.X) * static_cast<DWORD>(buffer.dwSize.Y);
+  const COORD home{0, 0};
+  DWORD done = 0;
+  (void)FillConsoleOutputCharacterA(output, ' ', cells, home, &done);
+  (void)FillConsoleOutputAttribute(output, buffer.wAttributes, cells, home, &done);
+  (void)SetConsoleCursorPosition(output, home);
+}
+
+} // namespace
+
+void console_open() {
+  InitializeCriticalSection(&console_lock);
+  output = GetStdHandle(STD_OUTPUT_HANDLE);
+  // The console's own input, which _getch reads whatever standard input is.
+  console_input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  output_mode_found = GetConsoleMode(output, &found_output_mode) != 0;
+  input_mode_found =
+      console_input != INVALID_HANDLE_VALUE && GetConsoleMode(console_input, &found_input_mode) != 0;
+  if (output_mode_found) {
+    form = take_virtual_terminal() ? output_form::virtual_terminal : output_form::console_api;
+  }
+  handed_back = false;
+  if (input_mode_found && name_mode(found_input_mode) != found_input_mode) {
+    (void)SetConsoleMode(console_input, name_mode(found_input_mode));
+  }
+  std::set_terminate(on_terminate);
+  (void)SetConsoleCtrlHandler(on_console_event, TRUE);
+  standard_output = std::cout.rdbuf(&screen_output());
+  if (form == output_form::virtual_terminal) {
+    // Goes out with the first screen.
+    screen_output().add(enter_alternate_screen);
+  }
+}
+
+void console_close() {
+  screen_output().send();
+  EnterCriticalSection(&console_lock);
+  give_console_back();
+  LeaveCriticalSection(&console_lock);
+  std::cout.rdbuf(standard_output);
+}
 
 void clear_screen() {
-  std::cout.flush();
-  // The console's own "cls" is how a Windows console is cleared; the
-  // command is a fixed string.
-  (void)std::system("cls"); // NOLINT(cert-env33-c)
+  switch (form) {
+  case output_form::virtual_terminal:
+    screen_output().add(clear_alternate_screen);
+    break;
+  case output_form::console_api:
+    // What was written before the clear is shown before it.
+    screen_output().send();
+    clear_through_console_api();
+    break;
+  case output_form::redirected:
+    break;
+  }
 }
 
 int read_key() {
-  const int code = _getch();
-  // With no console to read, _getch reports end of file.
-  if (code == EOF || code == 0xffff) {
-    return key_input_ended;
+  screen_output().send();
+  const int key = key_from_codes([] { return _getch(); });
+  if (key == ctrl_c) {
+    end_as_interrupted();
   }
-  // Arrow and function keys come as two codes, the first 0 or 0xE0.
-  if (code == 0 || code == 0xe0) {
-    _getch();
-    return key_unnamed;
-  }
-  return code;
+  return key;
 }
 
-void read_word(std::string& name) { std::cin >> name; }
+void read_word(std::string& name) {
+  screen_output().send();
+  read_stream_word(std::cin, name);
+}

@@ -1,0 +1,79 @@
+#include "console/getch_input.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Codes in the order _getch would give them; EOF once they run out.
+std::vector<int> keys_from(const std::vector<int>& codes) {
+  std::size_t next = 0;
+  const auto next_code = [&] { return next < codes.size() ? codes[next++] : EOF; };
+  std::vector<int> keys;
+  for (int key = key_from_codes(next_code); key != key_input_ended; key = key_from_codes(next_code)) {
+    keys.push_back(key);
+  }
+  return keys;
+}
+
+struct codes_case {
+  const char* name;
+  std::vector<int> codes;
+  std::vector<int> keys;
+};
+
+class getch_codes : public testing::TestWithParam<codes_case> {};
+
+TEST_P(getch_codes, make_one_key_of_each_keystroke) {
+  EXPECT_EQ(keys_from(GetParam().codes), GetParam().keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    keystrokes, getch_codes,
+    testing::Values(codes_case{"digits", {'1', '5', '9'}, {'1', '5', '9'}},
+                    // Alt+N and Alt+M: a zero, then the codes of "1" and "2".
+                    codes_case{"alt_n_and_alt_m", {0, '1', 0, '2', '3'}, {key_unnamed, key_unnamed, '3'}},
+                    codes_case{"f1", {0, 0x3b, '4'}, {key_unnamed, '4'}},
+                    codes_case{"arrows", {0xe0, 0x48, 0xe0, 0x4b, '7'}, {key_unnamed, key_unnamed, '7'}},
+                    codes_case{"escape_and_enter", {0x1b, '\r', '8'}, {0x1b, '\r', '8'}},
+                    codes_case{"no_console", {0xffff, '1'}, {}}, codes_case{"end_of_file", {EOF, '1'}, {}},
+                    codes_case{"end_after_a_first_code", {'6', 0xe0}, {'6', key_unnamed}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The names successive reads leave, starting from "before".
+std::vector<std::string> names_from(const std::string& typed, int reads) {
+  std::istringstream input(typed);
+  std::string name = "before";
+  std::vector<std::string> names;
+  for (int i = 0; i < reads; ++i) {
+    read_stream_word(input, name);
+    names.push_back(name);
+  }
+  return names;
+}
+
+struct words_case {
+  const char* name;
+  std::string typed;
+  std::vector<std::string> names;
+};
+
+class stream_words : public testing::TestWithParam<words_case> {};
+
+TEST_P(stream_words, give_one_word_a_read) {
+  EXPECT_EQ(names_from(GetParam().typed, static_cast<int>(GetParam().names.size())), GetParam().names);
+}
+
+INSTANTIATE_TEST_SUITE_P(name_lines, stream_words,
+                         testing::Values(words_case{"two_words_on_one_line", "ana marko\n", {"ana", "marko"}},
+                                         words_case{"empty_lines_first", "\n\n   ivo\n", {"ivo"}},
+                                         words_case{"nothing_typed", "", {"before", "before"}},
+                                         words_case{"only_blanks", " \n\t\n", {"before"}},
+                                         words_case{"input_ends_after_a_word", "ana", {"ana", "ana", "ana"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
