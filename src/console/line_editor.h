@@ -73,7 +73,7 @@ template <typename Echo> void erase_character(std::string& line, const line_edit
   while (!line.empty() && columns == 0) {
     const std::size_t size = last_character_size(line);
     columns = columns_of(keys, std::string_view(line).substr(line.size() - size));
-    line.resize(line.size() - size);
+    line.erase(line.size() - size);
   }
   for (int cell = 0; cell < columns; ++cell) {
     echo("\b \b");
