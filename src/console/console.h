@@ -1,7 +1,5 @@
 #pragma once
 
-#include "program.h"
-
 #include <string>
 
 // The one seam between the game and the platform. A POSIX and a Windows
