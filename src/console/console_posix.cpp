@@ -230,14 +230,16 @@ protected:
   }
 
   std::streamsize xsputn(const char* text, std::streamsize size) override {
-    const std::string_view written{text, static_cast<std::size_t>(size)};
-    for (const char byte : written) {
-      if (byte == smiling_face_byte && terminal.face_in_utf8) {
+    std::string_view written{text, static_cast<std::size_t>(size)};
+    if (terminal.face_in_utf8) {
+      for (std::size_t face = written.find(smiling_face_byte); face != std::string_view::npos;
+           face = written.find(smiling_face_byte)) {
+        add(written.substr(0, face));
         add(smiling_face_utf8);
-      } else {
-        add({&byte, 1});
+        written.remove_prefix(face + 1);
       }
     }
+    add(written);
     return size;
   }
 
@@ -623,7 +625,10 @@ int read_key() {
 }
 
 void read_word(std::string& name) {
-  screen_output().send();
+  // A name already typed is no wait: its prompt goes out with what follows.
+  if (!word_waiting(input().pending)) {
+    screen_output().send();
+  }
   if (terminal.keys_from_terminal) {
     read_word_edited(name);
   } else {

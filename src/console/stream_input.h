@@ -4,6 +4,7 @@
 
 #include <sstream>
 #include <string>
+#include <string_view>
 
 // Keys and names come from one stream of bytes. A keystroke can arrive as
 // several bytes (an escape sequence from a function or arrow key, Alt with
@@ -26,6 +27,17 @@ struct input_state {
   int held = no_byte;
   std::istringstream line_rest;
 };
+
+// True when the last name line still holds a word: the next name is taken
+// from it without waiting for input.
+inline bool word_waiting(input_state& state) {
+  const std::istringstream::pos_type at = state.line_rest.tellg();
+  if (at < 0) {
+    return false;
+  }
+  const std::string_view rest = state.line_rest.view().substr(static_cast<std::size_t>(at));
+  return rest.find_first_not_of(" \t\n\v\f\r") != std::string_view::npos;
+}
 
 namespace stream_input_detail {
 

@@ -165,4 +165,19 @@ TEST(line_words, an_ended_read_leaves_a_later_one_free_to_wait_again) {
   EXPECT_EQ(word, "ivo");
 }
 
+TEST(line_words, a_word_left_on_the_line_is_waiting_and_blanks_are_not) {
+  byte_source source = piped("ana marko  \nivo\n");
+  input_state state;
+  std::string word;
+  EXPECT_FALSE(word_waiting(state));
+  read_line_word(std::ref(source), state, word);
+  EXPECT_TRUE(word_waiting(state));
+  read_line_word(std::ref(source), state, word);
+  EXPECT_EQ(word, "marko");
+  EXPECT_FALSE(word_waiting(state));
+  read_line_word(std::ref(source), state, word);
+  EXPECT_EQ(word, "ivo");
+  EXPECT_FALSE(word_waiting(state));
+}
+
 } // namespace
