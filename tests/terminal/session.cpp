@@ -225,6 +225,20 @@ struct leader_ends {
   }
   setenv("LC_ALL", options.utf8_locale ? "C.UTF-8" : "C", 1);
   close_the_rest();
+  if (options.without_controlling_terminal) {
+    // A session of its own, as a launcher may start it: the terminal is
+    // only its standard streams. The leader follows this process, which
+    // ends as the game does.
+    const pid_t game = fork();
+    if (game == 0) {
+      setsid();
+      exec_game();
+    }
+    int status = 0;
+    while (waitpid(game, &status, 0) < 0 && errno == EINTR) {
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+  }
   exec_game();
 }
 
@@ -360,6 +374,7 @@ piped_game start_piped_game(const piped_options& options) {
     if (options.nonblocking_output) {
       set_nonblocking(STDOUT_FILENO);
     }
+    setenv("LC_ALL", options.utf8_locale ? "C.UTF-8" : "C", 1);
     close_the_rest();
     exec_game(options.arguments);
   }
@@ -457,6 +472,11 @@ void start_on_terminal(terminal_session& session, start_options options) {
   }
   if (options.found_without_signals) {
     mode.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+  }
+  if (options.other_editing_keys) {
+    mode.c_cc[VERASE] = 0x18;  // Ctrl+X
+    mode.c_cc[VKILL] = 0x0b;   // Ctrl+K
+    mode.c_cc[VWERASE] = 0x14; // Ctrl+T
   }
   if (options.found_without_icrnl) {
     mode.c_iflag &= ~static_cast<tcflag_t>(ICRNL);

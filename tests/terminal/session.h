@@ -26,6 +26,8 @@ struct start_options {
   bool found_without_signals = false; // as after `stty -isig`
   bool found_without_icrnl = false;   // as after `stty -icrnl`: Enter arrives as CR
   bool utf8_locale = false;           // the user's locale speaks UTF-8; otherwise the C locale
+  bool other_editing_keys = false;    // erase, kill and word erase on Ctrl+X, Ctrl+K, Ctrl+T
+  bool without_controlling_terminal = false;
   output_to output = output_to::terminal;
 };
 
@@ -112,6 +114,7 @@ struct piped_options {
   // is read a little at a time, so that it is full most of the run.
   bool nonblocking_output = false;
   bool read_slowly = false;
+  bool utf8_locale = false; // the user's locale speaks UTF-8; otherwise the C locale
   output_to output = output_to::pipe;
 };
 

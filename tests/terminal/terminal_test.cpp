@@ -207,7 +207,8 @@ INSTANTIATE_TEST_SUITE_P(keys, keystrokes_that_name_nothing,
                                          keystroke_case{"two_byte_character", "\xc5\xa1"},
                                          keystroke_case{"alt_two_byte_character", "\x1b\xc5\xa1"},
                                          keystroke_case{"linux_console_f1", "\x1b[[A"},
-                                         keystroke_case{"linux_console_f5", "\x1b[[E"}),
+                                         keystroke_case{"linux_console_f5", "\x1b[[E"},
+                                         keystroke_case{"fullwidth_digit", "\xef\xbc\x93"}),
                          case_name{});
 
 TEST_F(on_terminal, an_escape_sequence_that_arrives_in_pieces_is_one_key) {
@@ -789,6 +790,8 @@ struct typed_name_case {
   std::string prompt;
 };
 
+void PrintTo(const typed_name_case& typed, std::ostream* out) { *out << typed.name; }
+
 class names_typed_on_terminal : public on_terminal, public testing::WithParamInterface<typed_name_case> {};
 
 TEST_P(names_typed_on_terminal, show_what_the_name_becomes) {
@@ -839,6 +842,16 @@ INSTANTIATE_TEST_SUITE_P(
                         "ana",
                         " \xc5\xa1"
                         "ana        na potezu!"},
+        typed_name_case{"kill_takes_every_word",
+                        "ana ivo\x15"
+                        "eva\r",
+                        "ana ivo\b \b\b \b\b \b\b \b\b \b\b \b\b \beva", " Eva          na potezu!"},
+        typed_name_case{"word_erase_takes_one_word",
+                        "ana ivo\x17"
+                        "eva\r",
+                        "ana ivo\b \b\b \b\b \beva", " Ana          na potezu!"},
+        typed_name_case{"erase_a_fullwidth_character", "ana\xef\xbc\x81\x7f\r", "ana\xef\xbc\x81\b \b",
+                        " Ana          na potezu!"},
         typed_name_case{"empty_lines_read_nothing", "\r\rana\r", "\r\n\r\nana", " Ana          na potezu!"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -947,6 +960,8 @@ struct signal_case {
   int signal_number;
 };
 
+void PrintTo(const signal_case& sent, std::ostream* out) { *out << sent.name; }
+
 class signals_at_a_name : public on_terminal, public testing::WithParamInterface<signal_case> {};
 
 TEST_P(signals_at_a_name, leave_nothing_typed_for_the_shell) {
@@ -1014,6 +1029,64 @@ TEST_F(on_terminal, a_utf8_terminal_shows_the_smiling_face) {
   expect_drawn_again_once([&] { resize(session, 30, 90); });
   type(session, "\x03");
   expect_death_with_terminal_found(SIGINT);
+}
+
+TEST_F(on_terminal, editing_keys_are_the_terminals_own) {
+  start({.other_editing_keys = true});
+  type(session, "1");
+  ASSERT_TRUE(wait_for_mode(session, keys_unechoed));
+  type(session, "xy\x0b"
+                "ana ivo\x14"
+                "evx\x18"
+                "a\r");
+  ASSERT_TRUE(wait_for(session, "\r\n Ime igraca: xy\b \b\b \bana ivo\b \b\b \b\b \bevx\b \ba\r\n"));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
+
+TEST_F(on_terminal, keys_typed_past_the_close_never_reach_the_shell) {
+  start();
+  type(session, "3echo leaked\r");
+  expect_exit_with_terminal_found(0);
+  EXPECT_EQ(bytes_left_in_terminal(session), 0u);
+}
+
+TEST_F(on_terminal, a_stop_from_outside_after_ctrl_z_still_gets_key_mode_back) {
+  start();
+  stop_and_continue();
+  ASSERT_TRUE(wait_for_mode(session, keys_unechoed));
+  ASSERT_TRUE(settles(session));
+  kill(session.game, SIGSTOP);
+  ASSERT_TRUE(wait_for_stop(session));
+  tcsetattr(session.slave, TCSANOW, &found);
+  kill(session.game, SIGCONT);
+  EXPECT_TRUE(wait_for_mode(session, keys_unechoed));
+  ASSERT_TRUE(wait_for_screen(session, menu_end));
+  type(session, "3");
+  expect_exit_with_terminal_found(0);
+}
+
+TEST_F(on_terminal, a_hang_up_while_a_screen_is_written_is_the_end_of_key_input) {
+  start({.ignore_hangup = true});
+  // Each key redraws the title; unread, the screens fill the terminal and the
+  // game waits in its write when the terminal goes.
+  type(session, std::string(300, 'x'));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  hang_up(session);
+  EXPECT_TRUE(exited_with(wait_for_end(session), 1));
+}
+
+TEST_F(on_terminal, a_terminal_that_is_not_the_controlling_one_is_given_back_too) {
+  start({.without_controlling_terminal = true});
+  type(session, "3");
+  expect_exit_with_terminal_found(0);
+}
+
+TEST(piped, the_face_stays_a_byte_in_a_utf8_locale) {
+  const piped_run run = run_piped("2ana marko\n14253", {.utf8_locale = true});
+  EXPECT_TRUE(exited_with(run.status, 1));
+  EXPECT_THAT(run.output, HasSubstr("\n Ana, cestitamo \x02\n"));
 }
 
 } // namespace
