@@ -140,6 +140,17 @@ protected:
     expect_terminal_found();
   }
 
+  // SIGSTOP, which no handler sees, while the shell puts its own mode back;
+  // then the continue.
+  void stop_from_outside_and_continue_at_the_title() {
+    kill(session.game, SIGSTOP);
+    ASSERT_TRUE(wait_for_stop(session));
+    tcsetattr(session.slave, TCSANOW, &found);
+    kill(session.game, SIGCONT);
+    EXPECT_TRUE(wait_for_mode(session, keys_unechoed));
+    ASSERT_TRUE(wait_for_screen(session, menu_end));
+  }
+
   void stop_and_continue() {
     type(session, "\x1a");
     ASSERT_TRUE(wait_for_stop(session));
@@ -266,13 +277,7 @@ TEST_F(on_terminal, stop_and_continue_give_the_terminal_back_and_take_it_again) 
 
 TEST_F(on_terminal, a_stop_from_outside_gets_key_mode_back_on_continue) {
   start();
-  kill(session.game, SIGSTOP);
-  ASSERT_TRUE(wait_for_stop(session));
-  // The shell puts its own mode back while the job is stopped.
-  tcsetattr(session.slave, TCSANOW, &found);
-  kill(session.game, SIGCONT);
-  EXPECT_TRUE(wait_for_mode(session, keys_unechoed));
-  ASSERT_TRUE(wait_for_screen(session, menu_end));
+  stop_from_outside_and_continue_at_the_title();
   type(session, "3");
   expect_exit_with_terminal_found(0);
 }
@@ -1057,12 +1062,7 @@ TEST_F(on_terminal, a_stop_from_outside_after_ctrl_z_still_gets_key_mode_back) {
   stop_and_continue();
   ASSERT_TRUE(wait_for_mode(session, keys_unechoed));
   ASSERT_TRUE(settles(session));
-  kill(session.game, SIGSTOP);
-  ASSERT_TRUE(wait_for_stop(session));
-  tcsetattr(session.slave, TCSANOW, &found);
-  kill(session.game, SIGCONT);
-  EXPECT_TRUE(wait_for_mode(session, keys_unechoed));
-  ASSERT_TRUE(wait_for_screen(session, menu_end));
+  stop_from_outside_and_continue_at_the_title();
   type(session, "3");
   expect_exit_with_terminal_found(0);
 }
