@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <cwchar>
 #include <exception>
 #include <iostream>
 #include <streambuf>
@@ -27,7 +28,6 @@
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
-#include <wchar.h>
 
 namespace {
 

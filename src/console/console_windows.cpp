@@ -6,8 +6,8 @@
 // afterwards; on an older console it is cleared through the console
 // functions; into a file or a pipe nothing is cleared.
 #include "console.h"
-#include "program.h"
 #include "getch_input.h"
+#include "program.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
