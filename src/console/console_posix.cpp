@@ -359,8 +359,12 @@ void take_terminal_again() {
   if (terminal.gone != 0 || !in_foreground()) {
     return;
   }
+  if (!apply(terminal.key_mode)) {
+    // In front, only a terminal that hung up refuses it.
+    terminal.gone = errno == EIO ? 1 : 0;
+    return;
+  }
   terminal.owned = 1;
-  (void)apply(terminal.key_mode);
   if (terminal.full_screen) {
     screen_output().draw_again(true);
   }
@@ -414,6 +418,18 @@ bool input_waiting() {
   return poll(&ready, 1, 0) > 0;
 }
 
+void wait_to_be_in_front() {
+  constexpr int look_again_ms = 100;
+  if (in_foreground()) {
+    take_terminal_again();
+    return;
+  }
+  pollfd request{terminal.redraw_pipe[0], POLLIN, 0};
+  if (poll(&request, 1, look_again_ms) > 0) {
+    answer_redraw_requests();
+  }
+}
+
 // One byte at a time from the terminal. Waits in poll, so that a
 // non-blocking descriptor waits too, and so that a redraw can be asked for
 // while a key is awaited.
@@ -424,6 +440,13 @@ int terminal_byte(byte_wait wait) {
   for (;;) {
     if (terminal.gone != 0) {
       return key_input_ended;
+    }
+    // In the background after bg, the game waits to be in front again: a
+    // shell's fg sends no continue to a job that runs, and a read now would
+    // only stop the game in the shell's mode.
+    if (terminal.owned == 0 && redraws && terminal.parent_resumes) {
+      wait_to_be_in_front();
+      continue;
     }
     // The echo of a name's typing goes out before the game waits; a paste
     // is echoed whole.
