@@ -430,6 +430,22 @@ void wait_to_be_in_front() {
   }
 }
 
+// False where the wait must start over. In the background after bg, the
+// game waits to be in front again: a shell's fg sends no continue to a job
+// that runs, and a read now would only stop the game in the shell's mode.
+// The echo of a name's typing goes out before the game waits; a paste is
+// echoed whole.
+bool ready_to_wait(bool redraws) {
+  if (terminal.owned == 0 && redraws && terminal.parent_resumes) {
+    wait_to_be_in_front();
+    return false;
+  }
+  if (!input_waiting()) {
+    screen_output().send();
+  }
+  return true;
+}
+
 // One byte at a time from the terminal. Waits in poll, so that a
 // non-blocking descriptor waits too, and so that a redraw can be asked for
 // while a key is awaited.
@@ -441,17 +457,8 @@ int terminal_byte(byte_wait wait) {
     if (terminal.gone != 0) {
       return key_input_ended;
     }
-    // In the background after bg, the game waits to be in front again: a
-    // shell's fg sends no continue to a job that runs, and a read now would
-    // only stop the game in the shell's mode.
-    if (terminal.owned == 0 && redraws && terminal.parent_resumes) {
-      wait_to_be_in_front();
+    if (!ready_to_wait(redraws)) {
       continue;
-    }
-    // The echo of a name's typing goes out before the game waits; a paste
-    // is echoed whole.
-    if (!input_waiting()) {
-      screen_output().send();
     }
     const int timeout_ms =
         wait == byte_wait::rest_of_key ? rest_of_key_wait_ms - milliseconds_since(start) : -1;
