@@ -26,6 +26,8 @@ struct codes_case {
   std::vector<int> keys;
 };
 
+void PrintTo(const codes_case& codes, std::ostream* out) { *out << codes.name; }
+
 class getch_codes : public testing::TestWithParam<codes_case> {};
 
 TEST_P(getch_codes, make_one_key_of_each_keystroke) {
@@ -61,6 +63,8 @@ struct words_case {
   std::string typed;
   std::vector<std::string> names;
 };
+
+void PrintTo(const words_case& words, std::ostream* out) { *out << words.name; }
 
 class stream_words : public testing::TestWithParam<words_case> {};
 

@@ -32,6 +32,8 @@ struct editing_case {
   std::string echo;
 };
 
+void PrintTo(const editing_case& editing, std::ostream* out) { *out << editing.name; }
+
 class line_editing : public testing::TestWithParam<editing_case> {};
 
 TEST_P(line_editing, keeps_and_shows_what_the_name_becomes) {

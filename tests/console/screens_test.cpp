@@ -74,6 +74,12 @@ struct prompt_case {
   std::string line;
 };
 
+std::string name_of(const prompt_case& prompt) {
+  return prompt.name.empty() ? "empty_name" : "name_of_" + std::to_string(prompt.name.size()) + "_letters";
+}
+
+void PrintTo(const prompt_case& prompt, std::ostream* out) { *out << name_of(prompt); }
+
 class turn_prompt : public captured_output, public testing::WithParamInterface<prompt_case> {};
 
 TEST_P(turn_prompt, aligns_to_the_name_length) {
@@ -89,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(names, turn_prompt,
                                          prompt_case{"AAAAAAAAAAAAAAAAAAAAAAA",
                                                      " AAAAAAAAAAAAAAAAAAAAAAA na potezu!"},
                                          prompt_case{"BBBBBBBBBBBBBBBBBBBBBBBBBBBBBB",
-                                                     " BBBBBBBBBBBBBBBBBBBBBBBBBBBBBB na potezu!"}));
+                                                     " BBBBBBBBBBBBBBBBBBBBBBBBBBBBBB na potezu!"}),
+                         [](const auto& info) { return name_of(info.param); });
 
 TEST_F(screen_output, play_again_waits_silently_for_one_or_two) {
   set_script("x9\x1b[15~"

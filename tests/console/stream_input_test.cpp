@@ -26,6 +26,8 @@ struct grouping_case {
   std::vector<int> keys;
 };
 
+void PrintTo(const grouping_case& grouping, std::ostream* out) { *out << grouping.name; }
+
 class stream_grouping : public testing::TestWithParam<grouping_case> {};
 
 TEST_P(stream_grouping, makes_one_key_of_each_keystroke) {

@@ -19,6 +19,8 @@ struct arguments_case {
   std::string complaint;
 };
 
+void PrintTo(const arguments_case& arguments, std::ostream* out) { *out << arguments.name; }
+
 class reading_the_command_line : public testing::TestWithParam<arguments_case> {};
 
 TEST_P(reading_the_command_line, plays_only_without_arguments) {

@@ -91,6 +91,8 @@ struct names_case {
   std::vector<std::string> prompted;
 };
 
+void PrintTo(const names_case& lines, std::ostream* out) { *out << lines.name; }
+
 class names_read : public series, public testing::WithParamInterface<names_case> {};
 
 TEST_P(names_read, capitalised_and_never_taken_for_keys) {
@@ -160,6 +162,8 @@ struct ending_case {
   const char* result;
 };
 
+void PrintTo(const ending_case& ending, std::ostream* out) { *out << ending.name; }
+
 class game_endings : public series, public testing::WithParamInterface<ending_case> {};
 
 TEST_P(game_endings, are_scored_once) {
@@ -185,6 +189,8 @@ struct new_series_case {
   const char* script;
   const char* name_prompt;
 };
+
+void PrintTo(const new_series_case& series_case, std::ostream* out) { *out << series_case.name; }
 
 class new_series : public series, public testing::WithParamInterface<new_series_case> {};
 
@@ -217,9 +223,12 @@ INSTANTIATE_TEST_SUITE_P(after_a_series, new_series,
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct capital_case {
+  const char* name;
   std::string typed;
   std::string shown;
 };
+
+void PrintTo(const capital_case& capital, std::ostream* out) { *out << capital.name; }
 
 class capitalise : public testing::TestWithParam<capital_case> {};
 
@@ -229,16 +238,19 @@ TEST_P(capitalise, moves_only_a_first_byte_above_z) {
   EXPECT_EQ(name, GetParam().shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(names, capitalise,
-                         testing::Values(capital_case{"ana", "Ana"}, capital_case{"Marko", "Marko"},
-                                         capital_case{"9ana", "9ana"}, capital_case{"_ana", "?ana"},
-                                         capital_case{"{x", "[x"}, capital_case{"\x7f", "_"},
-                                         capital_case{"[", ";"},
-                                         capital_case{"\xc5\xa1"
-                                                      "ana",
-                                                      "\xc5\xa1"
-                                                      "ana"},
-                                         capital_case{"\xff", "\xff"}, capital_case{"", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    names, capitalise,
+    testing::Values(capital_case{"small_letter", "ana", "Ana"},
+                    capital_case{"capital_letter", "Marko", "Marko"}, capital_case{"digit", "9ana", "9ana"},
+                    capital_case{"underscore", "_ana", "?ana"}, capital_case{"left_brace", "{x", "[x"},
+                    capital_case{"delete", "\x7f", "_"}, capital_case{"left_bracket", "[", ";"},
+                    capital_case{"two_byte_letter",
+                                 "\xc5\xa1"
+                                 "ana",
+                                 "\xc5\xa1"
+                                 "ana"},
+                    capital_case{"high_byte", "\xff", "\xff"}, capital_case{"empty", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The play screens without their prompt end in the key guide's last spacer.
 bool has_prompt(const std::string& screen) { return screen.ends_with(" na potezu!\n"); }

@@ -5,10 +5,13 @@
 namespace {
 
 struct line_case {
+  const char* name;
   std::string board;
   char mark;
   bool three;
 };
+
+void PrintTo(const line_case& line, std::ostream* out) { *out << line.name; }
 
 class has_three_cases : public testing::TestWithParam<line_case> {};
 
@@ -16,16 +19,23 @@ TEST_P(has_three_cases, finds_exactly_the_full_lines) {
   EXPECT_EQ(has_three(GetParam().board, GetParam().mark), GetParam().three) << '[' << GetParam().board << ']';
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    boards, has_three_cases,
-    testing::Values(line_case{"         ", 'X', false}, line_case{"X  X  X  ", 'X', true},
-                    line_case{" O  O  O ", 'O', true}, line_case{"  X  X  X", 'X', true},
-                    line_case{"OOO      ", 'O', true}, line_case{"   XXX   ", 'X', true},
-                    line_case{"      OOO", 'O', true}, line_case{"X   X   X", 'X', true},
-                    line_case{"  O O O  ", 'O', true}, line_case{"XXX      ", 'O', false},
-                    // Two in a line, or three that wrap across rows, are no line.
-                    line_case{"XX XX    ", 'X', false}, line_case{"  XX    X", 'X', false},
-                    line_case{"XOXXOOOXX", 'X', false}, line_case{"XOXXOOOXX", 'O', false}));
+INSTANTIATE_TEST_SUITE_P(boards, has_three_cases,
+                         testing::Values(line_case{"empty_board", "         ", 'X', false},
+                                         line_case{"left_column", "X  X  X  ", 'X', true},
+                                         line_case{"middle_column", " O  O  O ", 'O', true},
+                                         line_case{"right_column", "  X  X  X", 'X', true},
+                                         line_case{"top_row", "OOO      ", 'O', true},
+                                         line_case{"middle_row", "   XXX   ", 'X', true},
+                                         line_case{"bottom_row", "      OOO", 'O', true},
+                                         line_case{"falling_diagonal", "X   X   X", 'X', true},
+                                         line_case{"rising_diagonal", "  O O O  ", 'O', true},
+                                         line_case{"top_row_of_the_other_mark", "XXX      ", 'O', false},
+                                         // Two in a line, or three that wrap across rows, are no line.
+                                         line_case{"twos_in_rows_and_columns", "XX XX    ", 'X', false},
+                                         line_case{"three_wrapping_across_rows", "  XX    X", 'X', false},
+                                         line_case{"full_board_x", "XOXXOOOXX", 'X', false},
+                                         line_case{"full_board_o", "XOXXOOOXX", 'O', false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(winner_of, asks_x_before_o) {
   EXPECT_EQ(winner_of("XXXOOO   "), outcome::x_won);
@@ -45,6 +55,8 @@ struct key_case {
   std::string after;
   int turn_after;
 };
+
+void PrintTo(const key_case& key, std::ostream* out) { *out << key.name; }
 
 class place_from_key_cases : public testing::TestWithParam<key_case> {};
 

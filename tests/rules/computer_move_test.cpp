@@ -49,6 +49,10 @@ struct answer_case {
   outcome result;
 };
 
+std::string name_of(const answer_case& answer) { return std::string("keys_") + answer.keys; }
+
+void PrintTo(const answer_case& answer, std::ostream* out) { *out << name_of(answer); }
+
 class worked_answers : public testing::TestWithParam<answer_case> {};
 
 TEST_P(worked_answers, follow_the_rules_in_order) {
@@ -76,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
         answer_case{"134", "528", outcome::o_won},
         // The left column's pairing (target cell 3) comes before the
         // top-right diagonal's (target cell 2).
-        answer_case{"2896", "5174", outcome::o_won}));
+        answer_case{"2896", "5174", outcome::o_won}),
+    [](const auto& info) { return name_of(info.param); });
 
 TEST(computer_move, takes_a_random_empty_cell_when_no_rule_applies) {
   // After 5 1 6 7 only cells 1 and 7 are free and no rule names either.
