@@ -520,7 +520,9 @@ void echo_typing(std::string_view text) {
   if (terminal.full_screen) {
     screen_output().echo(text);
   } else if (terminal.echo_fd >= 0) {
-    (void)write(terminal.echo_fd, text.data(), text.size());
+    // The terminal shows what it can; a name is read all the same.
+    const ssize_t shown = write(terminal.echo_fd, text.data(), text.size());
+    (void)shown;
   }
 }
 
