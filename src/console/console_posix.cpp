@@ -196,13 +196,10 @@ public:
   }
 
   void send() {
-    if (pending_.empty()) {
-      return;
+    if (!pending_.empty()) {
+      write_frame(pending_);
+      pending_.clear();
     }
-    if (terminal.gone == 0 && !write_all(pending_)) {
-      output_failed(errno);
-    }
-    pending_.clear();
   }
 
   // The screen as it stands, with the name being typed; after a stop the
@@ -215,9 +212,7 @@ public:
     }
     frame += shown_;
     frame += input().typed;
-    if (terminal.gone == 0 && !write_all(frame)) {
-      output_failed(errno);
-    }
+    write_frame(frame);
   }
 
 protected:
@@ -247,6 +242,13 @@ protected:
   int sync() override { return 0; }
 
 private:
+  // Nothing is written to a terminal that has gone.
+  static void write_frame(std::string_view frame) {
+    if (terminal.gone == 0 && !write_all(frame)) {
+      output_failed(errno);
+    }
+  }
+
   void add(std::string_view bytes) {
     pending_ += bytes;
     keep_on_screen(bytes);
@@ -370,19 +372,25 @@ void take_terminal_again() {
   }
 }
 
-void answer_redraw_requests() {
+// What the handlers asked for since the last look: nothing, a redraw ('r')
+// or taking the terminal back ('c').
+char take_redraw_requests() {
   std::array<char, 64> requests{};
-  bool take_back = false;
-  bool draw = false;
-  for (ssize_t got = 0; (got = read(terminal.redraw_pipe[0], requests.data(), requests.size())) > 0;) {
+  char asked = 0;
+  for (ssize_t got = 0; terminal.redraw_pipe[0] >= 0 &&
+                        (got = read(terminal.redraw_pipe[0], requests.data(), requests.size())) > 0;) {
     for (ssize_t at = 0; at < got; ++at) {
-      take_back = take_back || requests[static_cast<std::size_t>(at)] == 'c';
-      draw = true;
+      asked = asked == 'c' ? asked : requests[static_cast<std::size_t>(at)];
     }
   }
-  if (take_back) {
+  return asked;
+}
+
+void answer_redraw_requests() {
+  const char asked = take_redraw_requests();
+  if (asked == 'c') {
     take_terminal_again();
-  } else if (draw && terminal.owned != 0 && terminal.full_screen) {
+  } else if (asked == 'r' && terminal.owned != 0 && terminal.full_screen) {
     screen_output().draw_again(false);
   }
 }
@@ -559,13 +567,6 @@ void open_redraw_pipe() {
   }
 }
 
-void empty_redraw_pipe() {
-  std::array<char, 64> requests{};
-  while (terminal.redraw_pipe[0] >= 0 &&
-         read(terminal.redraw_pipe[0], requests.data(), requests.size()) > 0) {
-  }
-}
-
 // The character set of the user's locale, which also tells how wide a
 // character typed in a name is.
 bool locale_speaks_utf8() {
@@ -574,7 +575,7 @@ bool locale_speaks_utf8() {
 }
 
 // The cells a character takes, as the user's locale knows it.
-int columns_of(char32_t character) { return wcwidth(static_cast<wchar_t>(character)); }
+int cells_in_locale(char32_t character) { return wcwidth(static_cast<wchar_t>(character)); }
 
 // A control character as the terminal was found to have it, or -1.
 int editing_key(cc_t key) { return key == _POSIX_VDISABLE ? -1 : key; }
@@ -605,7 +606,7 @@ void console_open() {
                       .kill = editing_key(terminal.found_mode.c_cc[VKILL]),
                       .word_erase = editing_key(terminal.found_mode.c_cc[VWERASE]),
                       .end_of_file = editing_key(terminal.found_mode.c_cc[VEOF]),
-                      .columns = columns_of};
+                      .columns = cells_in_locale};
   if (!terminal.full_screen) {
     const char* name = ttyname(STDIN_FILENO);
     terminal.echo_fd = name == nullptr ? -1 : open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
@@ -633,7 +634,8 @@ void console_open() {
   if (!apply(terminal.key_mode)) {
     terminal.owned = 0;
   }
-  empty_redraw_pipe();
+  // A continue on the way here asked for nothing yet drawn.
+  (void)take_redraw_requests();
   if (terminal.owned != 0 && terminal.full_screen) {
     // Travels with the first screen.
     screen_output().take_alternate_screen();

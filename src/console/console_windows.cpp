@@ -59,19 +59,28 @@ CRITICAL_SECTION console_lock;
 
 // ---- writing -------------------------------------------------------------
 
-bool write_bytes(std::string_view bytes) {
-  while (!bytes.empty()) {
+// All of `text`, however many calls `write_some(data, size, &written)`
+// takes; a call that writes nothing is a failure.
+template <typename Char, typename WriteSome>
+bool write_whole(std::basic_string_view<Char> text, WriteSome write_some) {
+  while (!text.empty()) {
     DWORD written = 0;
-    if (WriteFile(output, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) == 0) {
+    if (write_some(text.data(), static_cast<DWORD>(text.size()), &written) == 0) {
       return false;
     }
     if (written == 0) {
       SetLastError(ERROR_WRITE_FAULT);
       return false;
     }
-    bytes.remove_prefix(written);
+    text.remove_prefix(written);
   }
   return true;
+}
+
+bool write_bytes(std::string_view bytes) {
+  return write_whole(bytes, [](const char* data, DWORD size, DWORD* written) {
+    return WriteFile(output, data, size, written, nullptr);
+  });
 }
 
 // The frame in the console's output code page, as UTF-16, with the face
@@ -86,19 +95,9 @@ bool write_wide(std::string_view bytes) {
   std::wstring text(static_cast<std::size_t>(length), L'\0');
   (void)MultiByteToWideChar(code_page, 0, bytes.data(), size, text.data(), length);
   std::replace(text.begin(), text.end(), static_cast<wchar_t>(face_byte), smiling_face);
-  std::wstring_view rest = text;
-  while (!rest.empty()) {
-    DWORD written = 0;
-    if (WriteConsoleW(output, rest.data(), static_cast<DWORD>(rest.size()), &written, nullptr) == 0) {
-      return false;
-    }
-    if (written == 0) {
-      SetLastError(ERROR_WRITE_FAULT);
-      return false;
-    }
-    rest.remove_prefix(written);
-  }
-  return true;
+  return write_whole(std::wstring_view(text), [](const wchar_t* data, DWORD size, DWORD* written) {
+    return WriteConsoleW(output, data, size, written, nullptr);
+  });
 }
 
 // The console as it was found. Safe to call more than once, and from the
