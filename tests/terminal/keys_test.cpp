@@ -17,8 +17,8 @@ using testing::HasSubstr;
 using testing::Not;
 
 TEST_F(on_terminal, keys_are_unechoed_and_names_echoed) {
-  start();
-  start_two_player_series("ana marko");
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(start_two_player_series("ana marko"));
   const auto names = wait_for_screen(session, second_name_prompt);
   ASSERT_TRUE(names);
   EXPECT_THAT(*names, HasSubstr("ana marko\r\n2. Igrac: "));
@@ -45,8 +45,8 @@ class keystrokes_that_name_nothing : public on_terminal,
                                      public testing::WithParamInterface<keystroke_case> {};
 
 TEST_P(keystrokes_that_name_nothing, redraw_the_play_screen_once) {
-  start();
-  start_two_player_series("ana marko");
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(start_two_player_series("ana marko"));
   ASSERT_TRUE(wait_for_screen(session, ana_to_move));
   expect_drawn_again_once([&] { type(session, GetParam().bytes); });
 }
@@ -67,8 +67,8 @@ INSTANTIATE_TEST_SUITE_P(keys, keystrokes_that_name_nothing,
                          case_name{});
 
 TEST_F(on_terminal, an_escape_sequence_that_arrives_in_pieces_is_one_key) {
-  start();
-  start_two_player_series("ana marko");
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(start_two_player_series("ana marko"));
   ASSERT_TRUE(wait_for_screen(session, ana_to_move));
   expect_drawn_again_once([&] {
     type(session, "\x1b");
@@ -85,7 +85,7 @@ TEST_F(on_terminal, an_escape_sequence_that_arrives_in_pieces_is_one_key) {
 }
 
 TEST_F(on_terminal, a_series_pasted_at_the_title_is_played_key_by_key) {
-  start();
+  ASSERT_TRUE(start());
   type(session, "2ana marko\r1425369");
   const auto won = wait_for_screen(session, play_again_end);
   ASSERT_TRUE(won);
@@ -96,14 +96,14 @@ TEST_F(on_terminal, a_series_pasted_at_the_title_is_played_key_by_key) {
   type(session, "2");
   ASSERT_TRUE(wait_for_screen(session, menu_end));
   // Nothing of the paste is left over for the next series' names.
-  start_two_player_series("ivo ena");
+  ASSERT_TRUE(start_two_player_series("ivo ena"));
   ASSERT_TRUE(wait_for_screen(session, " Ivo          na potezu!\r\n"));
   type(session, "\x03");
   expect_death_with_terminal_found(SIGINT);
 }
 
 TEST_F(on_terminal, an_escape_sequence_slowed_on_the_wire_is_still_one_key) {
-  start();
+  ASSERT_TRUE(start());
   // Delete, its ESC and the rest 50 ms apart: "3" must not close the game.
   expect_drawn_again_once([&] {
     type(session, "\x1b");
@@ -115,8 +115,8 @@ TEST_F(on_terminal, an_escape_sequence_slowed_on_the_wire_is_still_one_key) {
 }
 
 TEST_F(on_terminal, a_digit_well_after_a_lone_escape_acts) {
-  start();
-  start_two_player_series("ana marko");
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(start_two_player_series("ana marko"));
   ASSERT_TRUE(wait_for_screen(session, ana_to_move));
   type(session, "\x1b");
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
@@ -128,8 +128,8 @@ TEST_F(on_terminal, a_digit_well_after_a_lone_escape_acts) {
 }
 
 TEST_F(on_terminal, a_utf8_terminal_shows_the_smiling_face) {
-  start({.utf8_locale = true});
-  start_two_player_series("ana marko");
+  ASSERT_TRUE(start({.utf8_locale = true}));
+  ASSERT_TRUE(start_two_player_series("ana marko"));
   ASSERT_TRUE(wait_for_screen(session, ana_to_move));
   type(session, "14253");
   ASSERT_TRUE(wait_for(
@@ -158,8 +158,8 @@ TEST_F(on_terminal, a_series_prints_what_the_same_series_prints_through_a_pipe) 
   ASSERT_TRUE(exited_with(piped.status, 0));
   EXPECT_THAT(piped.output, Not(HasSubstr("\x1b[?1049")));
 
-  start();
-  start_two_player_series("ana marko");
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(start_two_player_series("ana marko"));
   ASSERT_TRUE(wait_for_screen(session, ana_to_move));
   type(session, keys);
   ASSERT_TRUE(exited_with(wait_for_end(session), 0));
@@ -177,8 +177,8 @@ TEST_F(on_terminal, a_series_prints_what_the_same_series_prints_through_a_pipe) 
 }
 
 TEST_F(on_terminal, series_against_the_computer_is_won_lost_and_left) {
-  start();
-  choose_series("1");
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(choose_series("1"));
   type(session, "ana\r");
   ASSERT_TRUE(wait_for_screen(session, ana_to_move));
   type(session, "1879");

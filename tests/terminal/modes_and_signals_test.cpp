@@ -29,7 +29,7 @@ std::string repeated(const std::string& text, int times) {
 }
 
 TEST_F(on_terminal, three_closes_with_the_terminal_it_found) {
-  start();
+  ASSERT_TRUE(start());
   EXPECT_THAT(session.output, StartsWith(std::string(enter_alternate) + clear + "\r\n"));
   type(session, "3");
   expect_exit_with_terminal_found(0);
@@ -37,12 +37,12 @@ TEST_F(on_terminal, three_closes_with_the_terminal_it_found) {
 }
 
 TEST_F(on_terminal, stop_and_continue_give_the_terminal_back_and_take_it_again) {
-  start();
-  start_two_player_series("ana marko");
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(start_two_player_series("ana marko"));
   ASSERT_TRUE(wait_for_screen(session, ana_to_move));
   const std::string shown = last_screen();
   for (int round = 0; round < 2; ++round) {
-    stop_and_continue();
+    ASSERT_TRUE(stop_and_continue());
     ASSERT_TRUE(wait_for(session, std::string(enter_alternate) + shown)) << "round " << round;
     EXPECT_TRUE(wait_for_mode(session, keys_unechoed));
     EXPECT_TRUE(stays_quiet(session));
@@ -54,16 +54,16 @@ TEST_F(on_terminal, stop_and_continue_give_the_terminal_back_and_take_it_again) 
 }
 
 TEST_F(on_terminal, a_stop_from_outside_gets_key_mode_back_on_continue) {
-  start();
-  stop_from_outside_and_continue_at_the_title();
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(stop_from_outside_and_continue_at_the_title());
   type(session, "3");
   expect_exit_with_terminal_found(0);
 }
 
 // Started with Ctrl+Z's signal ignored, the game is never stopped by it.
 TEST_F(on_terminal, a_stop_signal_ignored_at_start_stays_ignored) {
-  start({.ignore_stop = true});
-  start_two_player_series("ana marko");
+  ASSERT_TRUE(start({.ignore_stop = true}));
+  ASSERT_TRUE(start_two_player_series("ana marko"));
   ASSERT_TRUE(wait_for_screen(session, ana_to_move));
   const std::size_t before = session.output.size();
   type(session, "\x1a");
@@ -77,9 +77,9 @@ TEST_F(on_terminal, a_stop_signal_ignored_at_start_stays_ignored) {
 }
 
 TEST_F(on_terminal, a_resize_draws_the_screen_again_once_wherever_a_key_is_awaited) {
-  start();
+  ASSERT_TRUE(start());
   expect_drawn_again_once([&] { resize(session, 30, 90); });
-  start_two_player_series("ana marko");
+  ASSERT_TRUE(start_two_player_series("ana marko"));
   ASSERT_TRUE(wait_for_screen(session, ana_to_move));
   type(session, "5");
   ASSERT_TRUE(wait_for_screen(session, marko_to_move));
@@ -94,9 +94,9 @@ TEST_F(on_terminal, a_resize_draws_the_screen_again_once_wherever_a_key_is_await
 TEST_F(on_terminal, a_stop_at_a_name_prompt_goes_on_with_the_name) {
   // Found without echo, the terminal shows whether the name read has its
   // own mode back.
-  start({.found_without_echo = true});
-  choose_series("1");
-  stop_and_continue();
+  ASSERT_TRUE(start({.found_without_echo = true}));
+  ASSERT_TRUE(choose_series("1"));
+  ASSERT_TRUE(stop_and_continue());
   ASSERT_TRUE(wait_for_mode(session, keys_unechoed));
   // Typed with a mistake rubbed out: the game edits the line.
   type(session, "anx\x7f"
@@ -117,8 +117,8 @@ void PrintTo(const ending_case& ending, std::ostream* out) { *out << ending.name
 class ending_signals : public on_terminal, public testing::WithParamInterface<ending_case> {};
 
 TEST_P(ending_signals, give_the_terminal_back_even_during_a_name_read) {
-  start();
-  choose_series("2");
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(choose_series("2"));
   if (GetParam().typed != nullptr) {
     type(session, GetParam().typed);
   } else {
@@ -148,9 +148,9 @@ class on_a_terminal_found_without_signal_keys
       public testing::WithParamInterface<found_without_signals_case> {};
 
 TEST_P(on_a_terminal_found_without_signal_keys, ctrl_c_still_ends_the_game) {
-  start({.found_without_signals = true});
+  ASSERT_TRUE(start({.found_without_signals = true}));
   if (GetParam().series != nullptr) {
-    choose_series(GetParam().series);
+    ASSERT_TRUE(choose_series(GetParam().series));
   }
   type(session, "\x03");
   expect_death_with_terminal_found(SIGINT);
@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(places, on_a_terminal_found_without_signal_keys,
                          case_name{});
 
 TEST_F(on_terminal, hang_up_ends_the_run_with_status_one) {
-  start({.ignore_hangup = true});
+  ASSERT_TRUE(start({.ignore_hangup = true}));
   hang_up(session);
   EXPECT_TRUE(exited_with(wait_for_end(session), 1));
 }
@@ -170,7 +170,7 @@ TEST_F(on_terminal, hang_up_ends_the_run_with_status_one) {
 // Started with SIGHUP ignored, as under nohup: the signal does not end the
 // game, and the terminal hanging up is still the end of its key input.
 TEST_F(on_terminal, a_hang_up_signal_ignored_at_start_stays_ignored) {
-  start({.ignore_hangup = true});
+  ASSERT_TRUE(start({.ignore_hangup = true}));
   kill(session.game, SIGHUP);
   ASSERT_TRUE(keeps_running(session));
   type(session, "x");
@@ -181,7 +181,7 @@ TEST_F(on_terminal, a_hang_up_signal_ignored_at_start_stays_ignored) {
 
 #ifdef TIOCVHANGUP
 TEST_F(on_terminal, a_terminal_hung_up_under_the_game_ends_its_key_input) {
-  start({.ignore_hangup = true});
+  ASSERT_TRUE(start({.ignore_hangup = true}));
   // Reads then give no bytes at all; that is the end, not a key. Only the
   // administrator may hang a terminal up while its master stays open.
   if (ioctl(session.slave, TIOCVHANGUP, 0) != 0) {
@@ -193,9 +193,9 @@ TEST_F(on_terminal, a_terminal_hung_up_under_the_game_ends_its_key_input) {
 #endif
 
 TEST_F(on_terminal, non_blocking_input_waits_for_keys) {
-  start({.nonblocking_input = true});
+  ASSERT_TRUE(start({.nonblocking_input = true}));
   EXPECT_TRUE(stays_quiet(session));
-  start_two_player_series("ana marko");
+  ASSERT_TRUE(start_two_player_series("ana marko"));
   ASSERT_TRUE(wait_for_screen(session, ana_to_move));
   type(session, "\x03");
   expect_death_with_terminal_found(SIGINT);
@@ -204,7 +204,7 @@ TEST_F(on_terminal, non_blocking_input_waits_for_keys) {
 // Nothing reads the terminal for a while: the game's writes are refused
 // or cut short, and it waits and finishes each of them.
 TEST_F(on_terminal, a_non_blocking_terminal_that_is_full_for_a_moment_is_waited_for) {
-  start({.nonblocking_output = true});
+  ASSERT_TRUE(start({.nonblocking_output = true}));
   const std::string title = last_screen();
   const std::size_t from = session.output.size();
   // Each key that means nothing at the title draws it again: far more
@@ -219,8 +219,8 @@ TEST_F(on_terminal, a_non_blocking_terminal_that_is_full_for_a_moment_is_waited_
 }
 
 TEST_F(on_terminal, a_hang_up_at_a_name_prompt_is_the_end_of_key_input) {
-  start({.ignore_hangup = true});
-  choose_series("2");
+  ASSERT_TRUE(start({.ignore_hangup = true}));
+  ASSERT_TRUE(choose_series("2"));
   type(session, "an");
   ASSERT_TRUE(wait_for(session, "an"));
   hang_up(session);
@@ -248,8 +248,8 @@ void PrintTo(const signal_case& sent, std::ostream* out) { *out << sent.name; }
 class signals_at_a_name : public on_terminal, public testing::WithParamInterface<signal_case> {};
 
 TEST_P(signals_at_a_name, leave_nothing_typed_for_the_shell) {
-  start();
-  choose_series("1");
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(choose_series("1"));
   type(session, "ane");
   ASSERT_TRUE(wait_for(session, "ane"));
   kill(session.game, GetParam().signal_number);
@@ -277,24 +277,24 @@ INSTANTIATE_TEST_SUITE_P(signals, signals_at_a_name,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(on_terminal, keys_typed_past_the_close_never_reach_the_shell) {
-  start();
+  ASSERT_TRUE(start());
   type(session, "3echo leaked\r");
   expect_exit_with_terminal_found(0);
   EXPECT_EQ(bytes_left_in_terminal(session), 0u);
 }
 
 TEST_F(on_terminal, a_stop_from_outside_after_ctrl_z_still_gets_key_mode_back) {
-  start();
-  stop_and_continue();
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(stop_and_continue());
   ASSERT_TRUE(wait_for_mode(session, keys_unechoed));
   ASSERT_TRUE(settles(session));
-  stop_from_outside_and_continue_at_the_title();
+  ASSERT_TRUE(stop_from_outside_and_continue_at_the_title());
   type(session, "3");
   expect_exit_with_terminal_found(0);
 }
 
 TEST_F(on_terminal, a_hang_up_while_a_screen_is_written_is_the_end_of_key_input) {
-  start({.ignore_hangup = true});
+  ASSERT_TRUE(start({.ignore_hangup = true}));
   // Each key redraws the title; unread, the screens fill the terminal and the
   // game waits in its write when the terminal goes.
   type(session, std::string(300, 'x'));
@@ -304,7 +304,7 @@ TEST_F(on_terminal, a_hang_up_while_a_screen_is_written_is_the_end_of_key_input)
 }
 
 TEST_F(on_terminal, a_terminal_that_is_not_the_controlling_one_is_given_back_too) {
-  start({.without_controlling_terminal = true});
+  ASSERT_TRUE(start({.without_controlling_terminal = true}));
   type(session, "3");
   expect_exit_with_terminal_found(0);
 }

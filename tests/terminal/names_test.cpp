@@ -18,8 +18,8 @@ using testing::HasSubstr;
 using testing::Not;
 
 TEST_F(on_terminal, ctrl_d_at_a_name_ends_only_that_read) {
-  start();
-  choose_series("2");
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(choose_series("2"));
   type(session, "\x04");
   ASSERT_TRUE(wait_for_screen(session, second_name_prompt));
   type(session, "marko\r");
@@ -44,7 +44,7 @@ void PrintTo(const typed_name_case& typed, std::ostream* out) { *out << typed.na
 class names_typed_on_terminal : public on_terminal, public testing::WithParamInterface<typed_name_case> {};
 
 TEST_P(names_typed_on_terminal, show_what_the_name_becomes) {
-  start();
+  ASSERT_TRUE(start());
   type(session, "1");
   ASSERT_TRUE(wait_for_mode(session, keys_unechoed));
   type(session, GetParam().typed);
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(on_terminal, erase_rubs_out_a_wide_character_on_a_utf8_terminal) {
-  start({.utf8_locale = true});
+  ASSERT_TRUE(start({.utf8_locale = true}));
   type(session, "1");
   ASSERT_TRUE(wait_for_mode(session, keys_unechoed));
   type(session, "a\xe4\xb8\xad\x7f"
@@ -117,8 +117,8 @@ TEST_F(on_terminal, erase_rubs_out_a_wide_character_on_a_utf8_terminal) {
 }
 
 TEST_F(on_terminal, enter_ends_a_name_without_the_terminal_mapping_it) {
-  start({.found_without_icrnl = true});
-  choose_series("1");
+  ASSERT_TRUE(start({.found_without_icrnl = true}));
+  ASSERT_TRUE(choose_series("1"));
   type(session, "ana\r");
   ASSERT_TRUE(wait_for_screen(session, ana_to_move));
   type(session, "\x03");
@@ -126,8 +126,8 @@ TEST_F(on_terminal, enter_ends_a_name_without_the_terminal_mapping_it) {
 }
 
 TEST_F(on_terminal, a_name_line_longer_than_the_terminal_holds_is_taken_whole) {
-  start();
-  choose_series("2");
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(choose_series("2"));
   // In pieces, each echoed before the next, as a person's paste arrives.
   const std::string piece(1000, 'x');
   for (int round = 0; round < 5; ++round) {
@@ -144,8 +144,8 @@ TEST_F(on_terminal, a_name_line_longer_than_the_terminal_holds_is_taken_whole) {
 }
 
 TEST_F(on_terminal, a_redraw_during_a_name_shows_the_names_and_the_letters_typed) {
-  start();
-  choose_series("2");
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(choose_series("2"));
   type(session, "anx");
   ASSERT_TRUE(wait_for(session, "anx"));
   expect_drawn_again_once([&] { resize(session, 30, 90); });
@@ -165,8 +165,8 @@ TEST_F(on_terminal, a_redraw_during_a_name_shows_the_names_and_the_letters_typed
 }
 
 TEST_F(on_terminal, ctrl_d_then_a_redraw_shows_the_prompts_on_lines_of_their_own) {
-  start();
-  choose_series("2");
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(choose_series("2"));
   type(session, "\x04");
   ASSERT_TRUE(wait_for_screen(session, second_name_prompt));
   expect_drawn_again_once([&] { resize(session, 30, 90); });
@@ -176,7 +176,7 @@ TEST_F(on_terminal, ctrl_d_then_a_redraw_shows_the_prompts_on_lines_of_their_own
 }
 
 TEST_F(on_terminal, names_pasted_at_the_title_are_shown_when_taken) {
-  start();
+  ASSERT_TRUE(start());
   type(session, "2ana marko\r");
   ASSERT_TRUE(wait_for(session, std::string(clear) + "\r\n1. Igrac: ana marko\r\n2. Igrac: " + clear));
   ASSERT_TRUE(wait_for_screen(session, ana_to_move));
@@ -185,7 +185,7 @@ TEST_F(on_terminal, names_pasted_at_the_title_are_shown_when_taken) {
 }
 
 TEST_F(on_terminal, editing_keys_are_the_terminals_own) {
-  start({.other_editing_keys = true});
+  ASSERT_TRUE(start({.other_editing_keys = true}));
   type(session, "1");
   ASSERT_TRUE(wait_for_mode(session, keys_unechoed));
   type(session, "xy\x0b"
@@ -208,8 +208,8 @@ void PrintTo(const name_case& typed, std::ostream* out) { *out << typed.name; }
 class names_on_terminal : public on_terminal, public testing::WithParamInterface<name_case> {};
 
 TEST_P(names_on_terminal, are_capitalised_and_padded_in_the_prompt) {
-  start();
-  choose_series("1");
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(choose_series("1"));
   type(session, std::string(GetParam().typed) + "\r");
   const std::string prompt = std::string(GetParam().prompt) + "\r\n";
   const auto shown = wait_for_screen(session, prompt);
@@ -229,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
     case_name{});
 
 TEST_F(on_terminal, names_typed_while_the_screens_go_into_a_file_are_edited_and_echoed_on_the_terminal) {
-  start({.output = output_to::file});
+  ASSERT_TRUE(start({.output = output_to::file}));
   type(session, "2");
   type(session, "an\x1b[Dx\x7f"
                 "a marko\r5");

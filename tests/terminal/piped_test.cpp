@@ -126,7 +126,7 @@ TEST(piped, the_face_stays_a_byte_in_a_utf8_locale) {
 }
 
 TEST_F(on_terminal, output_into_a_pipe_that_closes_gives_the_mode_back) {
-  start({.output = output_to::pipe});
+  ASSERT_TRUE(start({.output = output_to::pipe}));
   // As `tictactoe | head -c1`: one byte read, then the reader is gone.
   char first = 0;
   ASSERT_EQ(read(session.output_pipe, &first, 1), 1);
@@ -140,7 +140,7 @@ TEST_F(on_terminal, output_into_a_pipe_that_closes_gives_the_mode_back) {
 // As `tictactoe > file` from a shell: keys from the terminal, the screens
 // into the file as through a pipe, with no switch of screens.
 TEST_F(on_terminal, output_into_a_file_holds_the_screens_without_the_alternate_screen) {
-  start({.output = output_to::file});
+  ASSERT_TRUE(start({.output = output_to::file}));
   type(session, "x3");
   EXPECT_TRUE(exited_with(wait_for_end(session), 0));
   EXPECT_TRUE(same_mode(mode_of(session), found));

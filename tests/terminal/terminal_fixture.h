@@ -71,28 +71,42 @@ struct case_name {
   }
 };
 
+// The fixture's steps that a test cannot go on without return whether they
+// worked, for the test to assert: an assertion inside a helper would end
+// only the helper, and the test would run on into a wait for every screen.
 class on_terminal : public testing::Test {
 protected:
-  void start(start_options options = {}) {
+  [[nodiscard]] testing::AssertionResult start(start_options options = {}) {
     start_on_terminal(session, options);
     found = session.found;
-    if (options.output == output_to::terminal) {
-      ASSERT_TRUE(wait_for_screen(session, menu_end));
+    if (options.output == output_to::terminal && !wait_for_screen(session, menu_end)) {
+      return testing::AssertionFailure() << "no title screen";
     }
-    ASSERT_TRUE(wait_for_mode(session, keys_unechoed));
+    if (!wait_for_mode(session, keys_unechoed)) {
+      return testing::AssertionFailure() << "the terminal never went into key mode";
+    }
+    return testing::AssertionSuccess();
   }
 
   // Chooses a series at the title and waits for its first name prompt; the
   // terminal stays in key mode, the game echoes the name itself.
-  void choose_series(const char* key) {
+  [[nodiscard]] testing::AssertionResult choose_series(const char* key) {
     type(session, key);
-    ASSERT_TRUE(wait_for_screen(session, key == std::string("1") ? single_name_prompt : first_name_prompt));
-    ASSERT_TRUE(wait_for_mode(session, keys_unechoed));
+    if (!wait_for_screen(session, key == std::string("1") ? single_name_prompt : first_name_prompt)) {
+      return testing::AssertionFailure() << "no name prompt after " << key;
+    }
+    if (!wait_for_mode(session, keys_unechoed)) {
+      return testing::AssertionFailure() << "the terminal left key mode at the name prompt";
+    }
+    return testing::AssertionSuccess();
   }
 
-  void start_two_player_series(const std::string& names) {
-    choose_series("2");
-    type(session, names + "\r");
+  [[nodiscard]] testing::AssertionResult start_two_player_series(const std::string& names) {
+    testing::AssertionResult chosen = choose_series("2");
+    if (chosen) {
+      type(session, names + "\r");
+    }
+    return chosen;
   }
 
   // What the screen shows now: the bytes from the last clear on.
@@ -124,22 +138,31 @@ protected:
 
   // SIGSTOP, which no handler sees, while the shell puts its own mode back;
   // then the continue.
-  void stop_from_outside_and_continue_at_the_title() {
+  [[nodiscard]] testing::AssertionResult stop_from_outside_and_continue_at_the_title() {
     kill(session.game, SIGSTOP);
-    ASSERT_TRUE(wait_for_stop(session));
+    if (!wait_for_stop(session)) {
+      return testing::AssertionFailure() << "not stopped by SIGSTOP";
+    }
     tcsetattr(session.slave, TCSANOW, &found);
     kill(session.game, SIGCONT);
     EXPECT_TRUE(wait_for_mode(session, keys_unechoed));
-    ASSERT_TRUE(wait_for_screen(session, menu_end));
+    if (!wait_for_screen(session, menu_end)) {
+      return testing::AssertionFailure() << "no title screen after the continue";
+    }
+    return testing::AssertionSuccess();
   }
 
-  void stop_and_continue() {
+  // Ctrl+Z, the terminal seen given back as found, then the continue.
+  [[nodiscard]] testing::AssertionResult stop_and_continue() {
     type(session, "\x1a");
-    ASSERT_TRUE(wait_for_stop(session));
+    if (!wait_for_stop(session)) {
+      return testing::AssertionFailure() << "not stopped by Ctrl+Z";
+    }
     EXPECT_TRUE(same_mode(mode_of(session), found));
     EXPECT_TRUE(wait_for(session, leave_alternate));
     EXPECT_TRUE(stays_quiet(session));
     kill(session.game, SIGCONT);
+    return testing::AssertionSuccess();
   }
 
   terminal_session session;
