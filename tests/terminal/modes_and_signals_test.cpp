@@ -33,7 +33,7 @@ TEST_F(on_terminal, three_closes_with_the_terminal_it_found) {
   EXPECT_THAT(session.output, StartsWith(std::string(enter_alternate) + clear + "\r\n"));
   type(session, "3");
   expect_exit_with_terminal_found(0);
-  EXPECT_EQ(count_of(session.output, enter_alternate), 1u);
+  EXPECT_EQ(occurrences_of(session.output, enter_alternate), 1u);
 }
 
 TEST_F(on_terminal, stop_and_continue_give_the_terminal_back_and_take_it_again) {
@@ -73,7 +73,7 @@ TEST_F(on_terminal, a_stop_signal_ignored_at_start_stays_ignored) {
   ASSERT_TRUE(wait_for_screen(session, marko_to_move));
   type(session, "\x03");
   expect_death_with_terminal_found(SIGINT);
-  EXPECT_EQ(count_of(session.output, leave_alternate), 1u);
+  EXPECT_EQ(occurrences_of(session.output, leave_alternate), 1u);
 }
 
 TEST_F(on_terminal, a_resize_draws_the_screen_again_once_wherever_a_key_is_awaited) {

@@ -30,7 +30,7 @@ TEST(piped, escape_prefixed_keys_name_no_cell) {
   const piped_run run = run_piped("2ana marko\n\x1b\x1b[15~\x1bO1;5P\x1b\x1bOP"
                                   "5");
   EXPECT_TRUE(exited_with(run.status, 1));
-  EXPECT_EQ(count_of(run.output, " Ana          na potezu!\n"), 4u);
+  EXPECT_EQ(occurrences_of(run.output, " Ana          na potezu!\n"), 4u);
   EXPECT_THAT(run.output, EndsWith("\n        |   X   |                       4   |   5   |   6\n"
                                    " _______|_______|_______             _______|_______|_______\n"
                                    "        |       |                           |       |\n"

@@ -35,7 +35,7 @@ inline bool keys_unechoed(const termios& mode) {
   return (mode.c_lflag & (ICANON | ECHO)) == 0 && (mode.c_lflag & ISIG) != 0;
 }
 
-inline std::size_t count_of(const std::string& text, const std::string& piece) {
+inline std::size_t occurrences_of(const std::string& text, const std::string& piece) {
   std::size_t count = 0;
   for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
     ++count;
