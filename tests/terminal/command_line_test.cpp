@@ -1,5 +1,6 @@
 // The real executable's answers to its command line, given before any
 // game starts.
+#include "support/named_cases.h"
 #include "terminal/terminal_fixture.h"
 
 #include <gmock/gmock.h>
@@ -7,12 +8,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <ostream>
 #include <string>
 #include <vector>
 
 namespace {
 
+using named_cases::PrintTo;
 using testing::HasSubstr;
 using testing::Not;
 using testing::StartsWith;
@@ -25,9 +26,9 @@ struct command_line_case {
 };
 
 // Named by its words: "--version junk" is long_version_junk.
-std::string name_of(const std::vector<std::string>& arguments) {
+std::string name_of(const command_line_case& line) {
   std::string name;
-  for (const std::string& argument : arguments) {
+  for (const std::string& argument : line.arguments) {
     const std::size_t dashes = argument.find_first_not_of('-');
     std::string word = dashes == 0 ? "" : dashes == 1 ? "short_" : dashes == 2 ? "long_" : "dashes_";
     for (const char letter : argument.substr(std::min(dashes, argument.size()))) {
@@ -37,7 +38,6 @@ std::string name_of(const std::vector<std::string>& arguments) {
   }
   return name.empty() ? "none" : name;
 }
-void PrintTo(const command_line_case& line, std::ostream* out) { *out << name_of(line.arguments); }
 
 class command_lines : public testing::TestWithParam<command_line_case> {};
 
@@ -67,6 +67,6 @@ INSTANTIATE_TEST_SUITE_P(
             {"--version", "junk"}, 2, "", "tictactoe: unexpected argument 'junk' (try 'tictactoe --help')\n"},
         command_line_case{
             {"--", "--help"}, 2, "", "tictactoe: unexpected argument '--help' (try 'tictactoe --help')\n"}),
-    [](const testing::TestParamInfo<command_line_case>& info) { return name_of(info.param.arguments); });
+    named_cases::by_name);
 
 } // namespace

@@ -1,5 +1,6 @@
 // Keys on the terminal as a person types them: one key a keystroke however
 // its bytes arrive, and whole series played key by key.
+#include "support/named_cases.h"
 #include "terminal/terminal_fixture.h"
 
 #include <gmock/gmock.h>
@@ -7,12 +8,12 @@
 
 #include <chrono>
 #include <csignal>
-#include <ostream>
 #include <string>
 #include <thread>
 
 namespace {
 
+using named_cases::PrintTo;
 using testing::HasSubstr;
 using testing::Not;
 
@@ -37,7 +38,6 @@ struct keystroke_case {
   const char* name;
   const char* bytes;
 };
-void PrintTo(const keystroke_case& keystroke, std::ostream* out) { *out << keystroke.name; }
 
 // Each keystroke that names nothing draws the play screen again exactly once
 // and leaves the board as it was.
@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(keys, keystrokes_that_name_nothing,
                                          keystroke_case{"linux_console_f1", "\x1b[[A"},
                                          keystroke_case{"linux_console_f5", "\x1b[[E"},
                                          keystroke_case{"fullwidth_digit", "\xef\xbc\x93"}),
-                         case_name{});
+                         named_cases::by_name);
 
 TEST_F(on_terminal, an_escape_sequence_that_arrives_in_pieces_is_one_key) {
   ASSERT_TRUE(start());

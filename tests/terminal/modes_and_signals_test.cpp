@@ -1,6 +1,7 @@
 // The terminal's modes, and the signals a person or a shell sends: each
 // way out gives the terminal back as it was found, each stop and continue
 // hands it over and takes it again, and a hang-up is the end of key input.
+#include "support/named_cases.h"
 #include "terminal/terminal_fixture.h"
 
 #include <gmock/gmock.h>
@@ -10,7 +11,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <ostream>
 #include <thread>
 
 #include <sys/ioctl.h>
@@ -18,6 +18,7 @@
 
 namespace {
 
+using named_cases::PrintTo;
 using testing::StartsWith;
 
 std::string repeated(const std::string& text, int times) {
@@ -112,7 +113,6 @@ struct ending_case {
   int signal_number;
   const char* typed; // the key that sends it, or nothing: sent with kill
 };
-void PrintTo(const ending_case& ending, std::ostream* out) { *out << ending.name; }
 
 class ending_signals : public on_terminal, public testing::WithParamInterface<ending_case> {};
 
@@ -133,13 +133,12 @@ INSTANTIATE_TEST_SUITE_P(signals, ending_signals,
                                          ending_case{"term", SIGTERM, nullptr},
                                          ending_case{"hangup", SIGHUP, nullptr},
                                          ending_case{"broken_pipe", SIGPIPE, nullptr}),
-                         case_name{});
+                         named_cases::by_name);
 
 struct found_without_signals_case {
   const char* name;
   const char* series; // the series chosen before Ctrl+C, or none: at the title
 };
-void PrintTo(const found_without_signals_case& where, std::ostream* out) { *out << where.name; }
 
 // As after `stty -isig`: the game turns the signal keys on for itself, and
 // gives the terminal back without them.
@@ -159,7 +158,7 @@ TEST_P(on_a_terminal_found_without_signal_keys, ctrl_c_still_ends_the_game) {
 INSTANTIATE_TEST_SUITE_P(places, on_a_terminal_found_without_signal_keys,
                          testing::Values(found_without_signals_case{"at_the_title", nullptr},
                                          found_without_signals_case{"at_a_name_prompt", "2"}),
-                         case_name{});
+                         named_cases::by_name);
 
 TEST_F(on_terminal, hang_up_ends_the_run_with_status_one) {
   ASSERT_TRUE(start({.ignore_hangup = true}));
@@ -243,8 +242,6 @@ struct signal_case {
   int signal_number;
 };
 
-void PrintTo(const signal_case& sent, std::ostream* out) { *out << sent.name; }
-
 class signals_at_a_name : public on_terminal, public testing::WithParamInterface<signal_case> {};
 
 TEST_P(signals_at_a_name, leave_nothing_typed_for_the_shell) {
@@ -274,7 +271,7 @@ TEST_P(signals_at_a_name, leave_nothing_typed_for_the_shell) {
 INSTANTIATE_TEST_SUITE_P(signals, signals_at_a_name,
                          testing::Values(signal_case{"term", SIGTERM}, signal_case{"hangup", SIGHUP},
                                          signal_case{"quit", SIGQUIT}, signal_case{"stop", SIGTSTP}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         named_cases::by_name);
 
 TEST_F(on_terminal, keys_typed_past_the_close_never_reach_the_shell) {
   ASSERT_TRUE(start());

@@ -1,5 +1,6 @@
 // Names typed on the terminal: the game echoes and edits them as the
 // terminal's own line would, and shows what each name becomes.
+#include "support/named_cases.h"
 #include "terminal/terminal_fixture.h"
 
 #include <gmock/gmock.h>
@@ -7,12 +8,12 @@
 
 #include <chrono>
 #include <csignal>
-#include <ostream>
 #include <string>
 #include <thread>
 
 namespace {
 
+using named_cases::PrintTo;
 using testing::EndsWith;
 using testing::HasSubstr;
 using testing::Not;
@@ -38,8 +39,6 @@ struct typed_name_case {
   std::string shown; // the echo, up to the line end
   std::string prompt;
 };
-
-void PrintTo(const typed_name_case& typed, std::ostream* out) { *out << typed.name; }
 
 class names_typed_on_terminal : public on_terminal, public testing::WithParamInterface<typed_name_case> {};
 
@@ -102,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         typed_name_case{"erase_a_fullwidth_character", "ana\xef\xbc\x81\x7f\r", "ana\xef\xbc\x81\b \b",
                         " Ana          na potezu!"},
         typed_name_case{"empty_lines_read_nothing", "\r\rana\r", "\r\n\r\nana", " Ana          na potezu!"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    named_cases::by_name);
 
 TEST_F(on_terminal, erase_rubs_out_a_wide_character_on_a_utf8_terminal) {
   ASSERT_TRUE(start({.utf8_locale = true}));
@@ -203,7 +202,6 @@ struct name_case {
   const char* typed;
   const char* prompt;
 };
-void PrintTo(const name_case& typed, std::ostream* out) { *out << typed.name; }
 
 class names_on_terminal : public on_terminal, public testing::WithParamInterface<name_case> {};
 
@@ -226,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                     name_case{"eleven_letters", "jedanaestsl", " Jedanaestsl  na potezu!"},
                     name_case{"twelve_letters", "dvanaestslov", " Dvanaestslov na potezu!"},
                     name_case{"thirteen_letters", "trinaestslova", " Trinaestslova na potezu!"}),
-    case_name{});
+    named_cases::by_name);
 
 TEST_F(on_terminal, names_typed_while_the_screens_go_into_a_file_are_edited_and_echoed_on_the_terminal) {
   ASSERT_TRUE(start({.output = output_to::file}));

@@ -1,5 +1,6 @@
 // The game with its keys or its screens on pipes and files, as a launcher
 // or a script runs it, and the write errors that end a run.
+#include "support/named_cases.h"
 #include "terminal/terminal_fixture.h"
 
 #include <gmock/gmock.h>
@@ -7,7 +8,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
@@ -16,6 +16,7 @@
 
 namespace {
 
+using named_cases::PrintTo;
 using testing::EndsWith;
 using testing::HasSubstr;
 using testing::Not;
@@ -50,7 +51,6 @@ struct split_case {
   const char* name;
   std::size_t pause_after;
 };
-void PrintTo(const split_case& split, std::ostream* out) { *out << split.name; }
 
 // Input that comes in two writes, with a pause between them, is read as if
 // it had come at once.
@@ -67,7 +67,7 @@ TEST_P(piped_in_two_parts, plays_as_piped_at_once) {
 
 INSTANTIATE_TEST_SUITE_P(pauses, piped_in_two_parts,
                          testing::Values(split_case{"within_a_name", 3}, split_case{"between_two_keys", 12}),
-                         case_name{});
+                         named_cases::by_name);
 
 TEST(piped, input_longer_than_one_read_is_played_byte_for_byte) {
   // Keys other than 1 and 2 at the play-again question are ignored unseen:
@@ -164,7 +164,6 @@ struct write_error_case {
   output_to output;
   const char* reason;
 };
-void PrintTo(const write_error_case& error, std::ostream* out) { *out << error.name; }
 
 class write_errors : public testing::TestWithParam<write_error_case> {};
 
@@ -182,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                     write_error_case{"broken_pipe", output_to::broken_pipe, "Broken pipe"},
                     write_error_case{"file_over_its_size_limit", output_to::size_limited_file,
                                      "File too large"}),
-    case_name{});
+    named_cases::by_name);
 
 TEST(piped, help_that_cannot_be_written_fails_too) {
   const piped_run run = run_piped("", {.arguments = {"--help"}, .output = output_to::full_device});

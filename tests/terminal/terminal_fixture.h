@@ -63,14 +63,6 @@ inline bool killed_by(int status, int signal_number) {
   return WIFSIGNALED(status) && WTERMSIG(status) == signal_number;
 }
 
-// Every parameterised case carries its name, so that its test's name is
-// the same in every run and says what the case is.
-struct case_name {
-  template <typename Case> std::string operator()(const testing::TestParamInfo<Case>& info) const {
-    return info.param.name;
-  }
-};
-
 // The fixture's steps that a test cannot go on without return whether they
 // worked, for the test to assert: an assertion inside a helper would end
 // only the helper, and the test would run on into a wait for every screen.
