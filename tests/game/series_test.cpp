@@ -1,6 +1,6 @@
 #include "console/program.h"
 #include "console/screens.h"
-#include "game/series.h"
+#include "game/title_menu.h"
 #include "rules/board.h"
 #include "support/captured_output.h"
 #include "support/named_cases.h"
