@@ -58,6 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
                     refused("dash", {"-"}, "unexpected argument '-'"),
                     refused("word_after_version", {"--version", "junk"}, "unexpected argument 'junk'"),
                     refused("word_before_help", {"junk", "--help"}, "unexpected argument 'junk'"),
+                    // The first word ends the options: what follows it is never read as one.
+                    refused("word_before_an_unknown_option", {"foo", "--bogus"}, "unexpected argument 'foo'"),
                     refused("option_after_end", {"--", "--help"}, "unexpected argument '--help'"),
                     refused("two_requests", {"--help", "--version"}, "too many arguments")),
     named_cases::by_name);
