@@ -5,9 +5,9 @@
 // draws its screen again after a resize or a return from the background.
 // What the screens write goes out in one write before each wait for input.
 #include "console.h"
+#include "key_grammar.h"
 #include "line_editor.h"
 #include "program.h"
-#include "stream_input.h"
 
 #include <array>
 #include <cerrno>
