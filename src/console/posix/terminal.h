@@ -42,13 +42,9 @@ struct terminal_state {
   volatile std::sig_atomic_t gone = 0;      // the terminal hung up
 };
 
-// Keys unechoed as they come, signals on, reads that never block.
-termios key_mode_from(const termios& found);
-// The editing keys of the mode as found.
-line_editing_keys editing_keys_from(const termios& found);
+// ---- safe in a signal handler --------------------------------------------
 
-// Safe in a signal handler, as are the three below: all of standard
-// output's bytes, or false with errno set.
+// All of the bytes to standard output, or false with errno set.
 bool write_all(std::string_view bytes);
 bool in_foreground();
 // A terminal that has hung up takes no mode, and nothing is left to do then.
@@ -56,6 +52,13 @@ bool apply(const termios& mode);
 // The screen and the mode as they were found, where the game holds them and
 // is in front.
 void give_terminal_back(terminal_state& terminal);
+
+// ---- outside the handlers -------------------------------------------------
+
+// Keys unechoed as they come, signals on, reads that never block.
+termios key_mode_from(const termios& found);
+// The editing keys of the mode as found.
+line_editing_keys editing_keys_from(const termios& found);
 
 // The game's mode back on the terminal after a stop, once the game is in
 // front again; in the background it waits for the next continue. True when
