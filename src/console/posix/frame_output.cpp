@@ -41,12 +41,6 @@ void frame_output::take_alternate_screen() {
   terminal_.alternate = 1;
 }
 
-void frame_output::keep_on_screen(std::string_view text) {
-  if (terminal_.full_screen) {
-    shown_ += text;
-  }
-}
-
 void frame_output::send() {
   if (!pending_.empty()) {
     write_frame(pending_);
@@ -92,9 +86,4 @@ void frame_output::write_frame(std::string_view frame) {
   if (terminal_.gone == 0 && !write_all(frame)) {
     output_failed(terminal_, errno);
   }
-}
-
-void frame_output::add(std::string_view bytes) {
-  pending_ += bytes;
-  keep_on_screen(bytes);
 }

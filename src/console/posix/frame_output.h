@@ -23,7 +23,11 @@ public:
 
   // The alternate screen, taken with the next frame.
   void take_alternate_screen();
-  void keep_on_screen(std::string_view text);
+  void keep_on_screen(std::string_view text) {
+    if (terminal_.full_screen) {
+      shown_ += text;
+    }
+  }
   void send();
 
   // The screen as it stands, with the name being typed after it; after a
@@ -38,7 +42,11 @@ protected:
 
 private:
   void write_frame(std::string_view frame);
-  void add(std::string_view bytes);
+  // Every byte of a screen passes here: kept inline.
+  void add(std::string_view bytes) {
+    pending_ += bytes;
+    keep_on_screen(bytes);
+  }
 
   terminal_state& terminal_;
   std::string pending_;
