@@ -1,4 +1,4 @@
-#include "console/stream_input.h"
+#include "console/key_grammar.h"
 #include "support/byte_source.h"
 #include "support/named_cases.h"
 
