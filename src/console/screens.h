@@ -5,13 +5,15 @@
 #include <string>
 #include <string_view>
 
-// Every screen and text the player sees; each line goes out with a flush,
-// so all of it is on the console before the next key is read.
+// Every screen and text the player sees, written to standard output. The
+// console holds what is written and sends it in one write when the game
+// next waits for a key or a name, so a flush sends nothing and no screen
+// goes out half drawn.
 
 void show_title_screen();
 
 // The name prompts. Each is written as it stands, without a line end,
-// and the word read that follows flushes it.
+// and goes out with its screen when the name is read.
 inline constexpr const char* single_player_prompt = "\n Ime igraca: ";
 inline constexpr const char* first_player_prompt = "\n1. Igrac: ";
 inline constexpr const char* second_player_prompt = "2. Igrac: ";
