@@ -18,7 +18,11 @@ foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
     COMMAND_ERROR_IS_FATAL ANY)
   separate_arguments(debian_${kind} UNIX_COMMAND "${flags}")
 endforeach()
-# The build folder's path, which the debug information (and with it the
-# build ID) would hold, is named alike from every folder.
-add_compile_options(${debian_CPPFLAGS} ${debian_CXXFLAGS} -ffile-prefix-map=${CMAKE_CURRENT_BINARY_DIR}=build)
+# The source and build folders' paths, which the debug information (and
+# with it the build ID) would hold, are named alike from every folder. The
+# source folder's map is given here as well, since dpkg-buildflags leaves
+# it out when the path holds a space; the build folder's comes last, so
+# that it wins for a build folder inside the source folder.
+add_compile_options(${debian_CPPFLAGS} ${debian_CXXFLAGS} -ffile-prefix-map=${CMAKE_CURRENT_SOURCE_DIR}=.
+                    -ffile-prefix-map=${CMAKE_CURRENT_BINARY_DIR}=build)
 add_link_options(${debian_LDFLAGS})

@@ -1,6 +1,35 @@
 # Install rules and packages: a Debian package on Linux, a ZIP file for
 # Windows.
-set(TICTACTOE_MAINTAINER "The tictactoe authors <maintainers@tictactoe-game.org>")
+
+# The package's maintainer is whoever builds it: Debian's DEBFULLNAME and
+# DEBEMAIL when set, as Debian's own tools take them, or this setting.
+if(DEFINED ENV{DEBFULLNAME} AND DEFINED ENV{DEBEMAIL})
+  set(maintainer_default "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
+else()
+  set(maintainer_default "Unnamed packager <unnamed-packager@example.invalid>")
+endif()
+set(TICTACTOE_MAINTAINER "${maintainer_default}" CACHE STRING
+    "The packages' maintainer, \"Name <address>\": whoever builds them")
+
+# Every file in a package carries the date of the changelog's newest entry,
+# unless SOURCE_DATE_EPOCH is set when cpack runs: the same sources give the
+# same package whenever they are built. GNU date reads the changelog's date.
+file(STRINGS packaging/changelog.in signatures REGEX "^ -- ")
+list(GET signatures 0 newest)
+string(REGEX REPLACE "^ -- .*  " "" changelog_date "${newest}")
+find_program(TICTACTOE_DATE date)
+set(CPACK_TICTACTOE_SOURCE_DATE_EPOCH)
+if(TICTACTOE_DATE)
+  execute_process(COMMAND ${TICTACTOE_DATE} -d "${changelog_date}" +%s
+                  OUTPUT_VARIABLE CPACK_TICTACTOE_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
+                  ERROR_QUIET)
+endif()
+if(NOT CPACK_TICTACTOE_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
+  set(CPACK_TICTACTOE_SOURCE_DATE_EPOCH)
+  message(STATUS "The changelog's date was not read (GNU date is needed): "
+                 "packages carry their build time unless SOURCE_DATE_EPOCH is set")
+endif()
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/cmake/cpack_project.cmake)
 
 if(WIN32)
   install(TARGETS tictactoe RUNTIME DESTINATION .)
@@ -68,7 +97,6 @@ else()
   # Only a build made for it gives the Debian package; cpack reads this.
   set(CPACK_TICTACTOE_DEBIAN_PACKAGE ${TICTACTOE_DEBIAN_PACKAGE})
   set(CPACK_TICTACTOE_GAME_PATH ${CPACK_PACKAGING_INSTALL_PREFIX}/${game_dir}/tictactoe)
-  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/cmake/cpack_checks.cmake)
   # The same package whatever the umask: the modes the umask gave the
   # staged directories and the archive's members are set to Debian's.
   set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/deb_directory_modes.cmake)

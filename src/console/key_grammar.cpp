@@ -1,7 +1,7 @@
 #include "key_grammar.h"
 
 #include <cstddef>
-#include <string_view>
+#include <string>
 
 namespace {
 
@@ -47,8 +47,10 @@ bool word_waiting(input_state& state) {
   if (at < 0) {
     return false;
   }
-  const std::string_view rest = state.line_rest.view().substr(static_cast<std::size_t>(at));
-  return rest.find_first_not_of(" \t\n\v\f\r") != std::string_view::npos;
+  // A copy of the line, since libc++ 14 has no view() of a string stream;
+  // a name line is short.
+  const std::string rest = state.line_rest.str().substr(static_cast<std::size_t>(at));
+  return rest.find_first_not_of(" \t\n\v\f\r") != std::string::npos;
 }
 
 int take_byte(const next_byte& next, input_state& state, byte_wait wait) {

@@ -27,7 +27,8 @@ constexpr std::string_view cannot_write = ": cannot write to standard output: ";
 // null, built at compile time.
 constexpr auto write_failure_text = [] {
   std::array<char, program_name.size() + cannot_write.size() + 1> text{};
-  std::ranges::copy(cannot_write, std::ranges::copy(program_name, text.begin()).out);
+  std::copy(cannot_write.begin(), cannot_write.end(),
+            std::copy(program_name.begin(), program_name.end(), text.begin()));
   return text;
 }();
 

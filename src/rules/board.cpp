@@ -26,8 +26,8 @@ void place_from_key(position& game, int key, char mark) {
 }
 
 bool has_three(const std::string& board, char mark) {
-  return std::ranges::any_of(winning_lines, [&](const line& cells) {
-    return std::ranges::all_of(cells, [&](int cell) { return cell_at(board, cell) == mark; });
+  return std::any_of(winning_lines.begin(), winning_lines.end(), [&](const line& cells) {
+    return std::all_of(cells.begin(), cells.end(), [&](int cell) { return cell_at(board, cell) == mark; });
   });
 }
 

@@ -31,7 +31,7 @@ constexpr std::array<line_completion, 24> line_completion_order{{
 // Entries 3k to 3k+2 are the three pairings of winning line k: each names
 // that line's three cells, every one once.
 constexpr bool completes_its_line(const line_completion& entry, const line& cells) {
-  const auto in_line = [&](int cell) { return std::ranges::find(cells, cell) != cells.end(); };
+  const auto in_line = [&](int cell) { return std::find(cells.begin(), cells.end(), cell) != cells.end(); };
   return in_line(entry.first) && in_line(entry.second) && in_line(entry.target) &&
          entry.first != entry.second && entry.first != entry.target && entry.second != entry.target;
 }
@@ -50,10 +50,11 @@ constexpr int centre = 4;
 
 // The target of the first entry whose pair holds `mark` and whose target is empty.
 std::optional<int> completing_cell(const std::string& board, char mark) {
-  const auto* entry = std::ranges::find_if(line_completion_order, [&](const line_completion& candidate) {
-    return cell_at(board, candidate.first) == mark && cell_at(board, candidate.second) == mark &&
-           cell_at(board, candidate.target) == empty_mark;
-  });
+  const auto* entry = std::find_if(
+      line_completion_order.begin(), line_completion_order.end(), [&](const line_completion& candidate) {
+        return cell_at(board, candidate.first) == mark && cell_at(board, candidate.second) == mark &&
+               cell_at(board, candidate.target) == empty_mark;
+      });
   if (entry == line_completion_order.end()) {
     return std::nullopt;
   }
@@ -61,8 +62,8 @@ std::optional<int> completing_cell(const std::string& board, char mark) {
 }
 
 std::optional<int> first_empty(const std::string& board, std::initializer_list<int> cells) {
-  const auto* cell =
-      std::ranges::find_if(cells, [&](int candidate) { return cell_at(board, candidate) == empty_mark; });
+  const auto* cell = std::find_if(cells.begin(), cells.end(),
+                                  [&](int candidate) { return cell_at(board, candidate) == empty_mark; });
   if (cell == cells.end()) {
     return std::nullopt;
   }
@@ -70,7 +71,7 @@ std::optional<int> first_empty(const std::string& board, std::initializer_list<i
 }
 
 bool any_holds(const std::string& board, std::initializer_list<int> cells, char mark) {
-  return std::ranges::any_of(cells, [&](int cell) { return cell_at(board, cell) == mark; });
+  return std::any_of(cells.begin(), cells.end(), [&](int cell) { return cell_at(board, cell) == mark; });
 }
 
 std::optional<int> win(const std::string& board) { return completing_cell(board, o_mark); }

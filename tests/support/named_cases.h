@@ -24,6 +24,7 @@ concept named_by_function = requires(const Case& named) {
 
 template <typename Case>
 concept named_case = named_by_function<Case> || requires(const Case& named) {
+  // Or a member that holds the name.
   std::string(named.name);
 };
 

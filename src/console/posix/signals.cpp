@@ -17,7 +17,7 @@ namespace {
 terminal_state* handled = nullptr;
 
 void install(int signal_number, void (*handler)(int), int flags = SA_RESTART) {
-  struct sigaction action {};
+  struct sigaction action = {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = flags;
@@ -26,7 +26,7 @@ void install(int signal_number, void (*handler)(int), int flags = SA_RESTART) {
 
 // A signal ignored at start (nohup, say) stays ignored.
 void install_unless_ignored(int signal_number, void (*handler)(int)) {
-  struct sigaction current {};
+  struct sigaction current = {};
   if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
     return;
   }
