@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-// Every screen and text the player sees; each line goes out with a flush,
-// so all of it is on the console before the next key is read.
+// Every screen and text the player sees, each handed to standard output
+// whole; the console sends what was written before it waits for a key.
 
 void show_title_screen();
 
