@@ -44,7 +44,9 @@ std::string& screen_text() {
   return text;
 }
 
-void hand_over(const std::string& text) { std::cout.write(text.data(), static_cast<std::streamsize>(text.size())); }
+void hand_over(const std::string& text) {
+  std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
 
 void append_number(std::string& text, int number) {
   std::array<char, 12> digits{};
@@ -52,14 +54,50 @@ void append_number(std::string& text, int number) {
   text.append(digits.data(), written.ptr);
 }
 
-// Cells of one board row, from the left margin to the third cell.
-void append_board_row(std::string& text, const std::string& board, int row) {
-  text += margin;
-  text += cell_at(board, 3 * row);
-  text += cell_gap;
-  text += cell_at(board, 3 * row + 1);
-  text += cell_gap;
-  text += cell_at(board, 3 * row + 2);
+// The board's lines and line parts that never change, joined once from
+// their pieces, with or without the key guide beside the board.
+struct board_lines {
+  std::string spacer; // with its line end; the board's last line is this without it
+  std::string rule;   // with its line end
+  std::string cells;  // a row of cells, each cell a space to be filled in
+  std::array<std::string, 3> row_ends;
+};
+
+// Where the cells of a row of `cells` stand.
+constexpr std::size_t cell_column(int column) {
+  return margin.size() + static_cast<std::size_t>(column) * (1 + cell_gap.size());
+}
+
+board_lines join_board_lines(bool key_guide) {
+  board_lines lines;
+  lines.spacer = std::string(margin) + std::string(spacer);
+  lines.rule = std::string(rule_start) + std::string(rule);
+  if (key_guide) {
+    lines.spacer += std::string(guide_spacer_gap) + std::string(spacer);
+    lines.rule += std::string(guide_rule_start) + std::string(rule);
+  }
+  lines.spacer += '\n';
+  lines.rule += '\n';
+  lines.cells = std::string(margin) + ' ' + std::string(cell_gap) + ' ' + std::string(cell_gap) + ' ';
+  for (int row = 0; row < 3; ++row) {
+    std::string& end = lines.row_ends.at(static_cast<std::size_t>(row));
+    if (key_guide) {
+      // The key guide shows the move keys where their cells are; its top
+      // row follows the score.
+      end = row == 0 ? "" : std::string(guide_row_gap);
+      for (int column = 0; column < 3; ++column) {
+        end += column == 0 ? "" : std::string(cell_gap);
+        append_number(end, 3 * row + column + 1);
+      }
+    }
+    end += '\n';
+  }
+  return lines;
+}
+
+const board_lines& fixed_lines(bool key_guide) {
+  static const std::array<board_lines, 2> both{join_board_lines(false), join_board_lines(true)};
+  return both.at(key_guide ? 1 : 0);
 }
 
 void append_score(std::string& text, int x_wins, int o_wins) {
@@ -70,57 +108,27 @@ void append_score(std::string& text, int x_wins, int o_wins) {
   text += score_pad;
 }
 
-// The key guide shows the move keys where their cells are.
-void append_guide_row(std::string& text, int row) {
-  append_number(text, 3 * row + 1);
-  text += cell_gap;
-  append_number(text, 3 * row + 2);
-  text += cell_gap;
-  append_number(text, 3 * row + 3);
-}
-
-// The spacer and rule lines of the board, and of the key guide beside it.
-void append_spacer(std::string& text, bool key_guide) {
-  text += margin;
-  text += spacer;
-  if (key_guide) {
-    text += guide_spacer_gap;
-    text += spacer;
-  }
-}
-
-void append_rule(std::string& text, bool key_guide) {
-  text += rule_start;
-  text += rule;
-  if (key_guide) {
-    text += guide_rule_start;
-    text += rule;
-  }
-}
-
 // The board's ten lines, the last one without its line end; the score
 // stands beside the top row, the key guide (if any) to the right.
 void append_board(std::string& text, const std::string& board, int x_wins, int o_wins, bool key_guide) {
+  const board_lines& lines = fixed_lines(key_guide);
   text += '\n';
   for (int row = 0; row < 3; ++row) {
-    append_spacer(text, key_guide);
-    text += '\n';
-    append_board_row(text, board, row);
+    text += lines.spacer;
+    const std::size_t row_start = text.size();
+    text += lines.cells;
+    for (int column = 0; column < 3; ++column) {
+      text[row_start + cell_column(column)] = cell_at(board, 3 * row + column);
+    }
     if (row == 0) {
       append_score(text, x_wins, o_wins);
-    } else if (key_guide) {
-      text += guide_row_gap;
     }
-    if (key_guide) {
-      append_guide_row(text, row);
-    }
-    text += '\n';
+    text += lines.row_ends.at(static_cast<std::size_t>(row));
     if (row < 2) {
-      append_rule(text, key_guide);
-      text += '\n';
+      text += lines.rule;
     }
   }
-  append_spacer(text, key_guide);
+  text.append(lines.spacer, 0, lines.spacer.size() - 1);
 }
 
 } // namespace
