@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
   (void)tcsetattr(STDIN_FILENO, TCSANOW, &keys);
   unsigned char length[4];
   while (fread(length, 1, sizeof length, file) == sizeof length) {
-    const size_t size = (size_t)length[0] | (size_t)length[1] << 8 | (size_t)length[2] << 16 | (size_t)length[3] << 24;
+    const size_t size =
+        (size_t)length[0] | (size_t)length[1] << 8 | (size_t)length[2] << 16 | (size_t)length[3] << 24;
     char* screen = malloc(size);
     if (screen == NULL || fread(screen, 1, size, file) != size) {
       break;

@@ -180,8 +180,8 @@ int main(int argc, char** argv) {
     struct stat written;
     bytes = stat(output, &written) == 0 ? (long long)written.st_size : -1;
   }
-  printf("%lld %lld %lld %ld %ld %ld %lld %d\n", wall, microseconds(&usage.ru_utime), microseconds(&usage.ru_stime),
-         usage.ru_maxrss, usage.ru_nvcsw, usage.ru_nivcsw, bytes,
+  printf("%lld %lld %lld %ld %ld %ld %lld %d\n", wall, microseconds(&usage.ru_utime),
+         microseconds(&usage.ru_stime), usage.ru_maxrss, usage.ru_nvcsw, usage.ru_nivcsw, bytes,
          WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
   return 0;
 }
