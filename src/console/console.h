@@ -4,6 +4,8 @@
 
 // The one seam between the game and the platform. A POSIX and a Windows
 // form are chosen at build time; in-process tests link a scripted form.
+// The platform's forms hold what the game writes to standard output until
+// it next reads a key or a word, and send it in one write.
 
 // A key that names nothing: an escape sequence, a function or arrow key,
 // a multi-byte character.

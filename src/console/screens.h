@@ -5,13 +5,15 @@
 #include <string>
 #include <string_view>
 
-// Every screen and text the player sees, each handed to standard output
-// whole; the console sends what was written before it waits for a key.
+// Every screen and text the player sees, each built whole and handed to
+// standard output at once. The console holds what is written and sends it
+// in one write when the game next waits for a key or a name, so no screen
+// goes out half drawn.
 
 void show_title_screen();
 
 // The name prompts. Each is written as it stands, without a line end,
-// and the word read that follows flushes it.
+// and goes out with its screen when the name is read.
 inline constexpr const char* single_player_prompt = "\n Ime igraca: ";
 inline constexpr const char* first_player_prompt = "\n1. Igrac: ";
 inline constexpr const char* second_player_prompt = "2. Igrac: ";

@@ -1,7 +1,7 @@
 #include "console/console.h"
 #include "console/program.h"
 #include "game/command_line.h"
-#include "game/series.h"
+#include "game/title_menu.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,27 +1,32 @@
 #pragma once
 
-#include <string>
+#include "rules/board.h"
 
-// The two names live for the whole run: a series overwrites them with the
-// names it reads, and a read that stores nothing leaves an earlier one.
-struct player_names {
-  std::string first;
-  std::string second;
+#include <string_view>
+
+struct series_score {
+  int x_wins = 0;
+  int o_wins = 0;
 };
 
-// The title menu and everything reached from it, until "3" or the end of
-// key input; gives exit_closed or exit_input_ended (console/program.h).
-int run_title_menu(player_names& names);
+// A side of the game: the name it is asked and announced by.
+struct player {
+  std::string_view name;
+};
 
-// Each runs one series up to "2" at the play-again question; false when key
-// input ended first.
-bool run_computer_series(player_names& names);
-bool run_two_player_series(player_names& names);
+struct series_state {
+  player x_player;
+  player o_player;
+  series_score score;
+  int games_played = 0;
+};
 
-// The fix-up every name gets once read, as the game has always done it: a
-// first byte above "Z", taken as signed, moves down by 32. That makes a
-// small first letter a capital, and the other bytes up to 0x7F move as well
-// ("_" becomes "?", "[" becomes ";"): deliberate, so that a name looks as it
-// always has, not a fault to mend. Bytes from 0x80 up are negative as signed
-// and stay.
-void capitalise_first(std::string& name);
+// Lets the side to move act on the board; false when key input ended.
+using side_to_move = bool (*)(const series_state& series, position& game);
+
+// A human's move: the turn prompt, one key, the mark if the cell is free.
+bool human_move(const player& mover, char mark, position& game);
+
+// Games one after another, each ending with the result and the play-again
+// question; true on "2", false when key input ended.
+bool play_series(series_state& series, side_to_move move);

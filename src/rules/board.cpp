@@ -2,9 +2,15 @@
 
 #include <algorithm>
 
+namespace {
+
+// True only for the keys "1" to "9"; no other key may index a cell.
 bool names_cell(int key) { return key >= '1' && key <= '9'; }
 
+// The cell a move key names; defined only where names_cell holds.
 int cell_for_key(int key) { return key - '1'; }
+
+} // namespace
 
 // The key before the mark, as every caller passes them.
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)

@@ -42,12 +42,6 @@ struct position {
 inline char cell_at(const std::string& board, int index) { return board[static_cast<std::size_t>(index)]; }
 inline char& cell_at(std::string& board, int index) { return board[static_cast<std::size_t>(index)]; }
 
-// True only for the keys "1" to "9"; no other key may index a cell.
-bool names_cell(int key);
-
-// The cell a move key names; defined only where names_cell holds.
-int cell_for_key(int key);
-
 // A human move: marks the named cell if it is empty and counts the mark in
 // the turn; a key on an occupied cell, or one naming no cell, changes nothing.
 void place_from_key(position& game, int key, char mark);

@@ -1,4 +1,5 @@
 #include "console/getch_input.h"
+#include "support/named_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 #include <vector>
 
 namespace {
+
+using named_cases::PrintTo;
 
 // Codes in the order _getch would give them; EOF once they run out.
 std::vector<int> keys_from(const std::vector<int>& codes) {
@@ -26,8 +29,6 @@ struct codes_case {
   std::vector<int> keys;
 };
 
-void PrintTo(const codes_case& codes, std::ostream* out) { *out << codes.name; }
-
 class getch_codes : public testing::TestWithParam<codes_case> {};
 
 TEST_P(getch_codes, make_one_key_of_each_keystroke) {
@@ -44,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                     codes_case{"escape_and_enter", {0x1b, '\r', '8'}, {0x1b, '\r', '8'}},
                     codes_case{"no_console", {0xffff, '1'}, {}}, codes_case{"end_of_file", {EOF, '1'}, {}},
                     codes_case{"end_after_a_first_code", {'6', 0xe0}, {'6', key_unnamed}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    named_cases::by_name);
 
 // The names successive reads leave, starting from "before".
 std::vector<std::string> names_from(const std::string& typed, int reads) {
@@ -64,8 +65,6 @@ struct words_case {
   std::vector<std::string> names;
 };
 
-void PrintTo(const words_case& words, std::ostream* out) { *out << words.name; }
-
 class stream_words : public testing::TestWithParam<words_case> {};
 
 TEST_P(stream_words, give_one_word_a_read) {
@@ -78,6 +77,6 @@ INSTANTIATE_TEST_SUITE_P(name_lines, stream_words,
                                          words_case{"nothing_typed", "", {"before", "before"}},
                                          words_case{"only_blanks", " \n\t\n", {"before"}},
                                          words_case{"input_ends_after_a_word", "ana", {"ana", "ana", "ana"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         named_cases::by_name);
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "console/line_editor.h"
 #include "support/byte_source.h"
+#include "support/named_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 #include <string>
 
 namespace {
+
+using named_cases::PrintTo;
 
 struct edited {
   line_end end;
@@ -31,8 +34,6 @@ struct editing_case {
   std::string line;
   std::string echo;
 };
-
-void PrintTo(const editing_case& editing, std::ostream* out) { *out << editing.name; }
 
 class line_editing : public testing::TestWithParam<editing_case> {};
 
@@ -82,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "a\r",
                                  line_end::entered, "ana", "ana\n"},
                     editing_case{"end_of_input", "an", line_end::ended, "an", "an"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    named_cases::by_name);
 
 TEST(line_editing_keys, come_from_the_terminal_as_found) {
   // A terminal with erase on Ctrl+X, kill on Ctrl+K, word erase and end of

@@ -2,12 +2,15 @@
 #include "console/screens.h"
 #include "rules/board.h"
 #include "support/captured_output.h"
+#include "support/named_cases.h"
 #include "support/scripted_console.h"
 #include "support/worked_screens.h"
 
 #include <gmock/gmock.h>
 
 namespace {
+
+using named_cases::PrintTo;
 
 using screen_output = captured_output;
 
@@ -78,8 +81,6 @@ std::string name_of(const prompt_case& prompt) {
   return prompt.name.empty() ? "empty_name" : "name_of_" + std::to_string(prompt.name.size()) + "_letters";
 }
 
-void PrintTo(const prompt_case& prompt, std::ostream* out) { *out << name_of(prompt); }
-
 class turn_prompt : public captured_output, public testing::WithParamInterface<prompt_case> {};
 
 TEST_P(turn_prompt, aligns_to_the_name_length) {
@@ -96,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(names, turn_prompt,
                                                      " AAAAAAAAAAAAAAAAAAAAAAA na potezu!"},
                                          prompt_case{"BBBBBBBBBBBBBBBBBBBBBBBBBBBBBB",
                                                      " BBBBBBBBBBBBBBBBBBBBBBBBBBBBBB na potezu!"}),
-                         [](const auto& info) { return name_of(info.param); });
+                         named_cases::by_name);
 
 TEST_F(screen_output, play_again_waits_silently_for_one_or_two) {
   set_script("x9\x1b[15~"

@@ -1,5 +1,6 @@
-#include "console/stream_input.h"
+#include "console/key_grammar.h"
 #include "support/byte_source.h"
+#include "support/named_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 #include <vector>
 
 namespace {
+
+using named_cases::PrintTo;
 
 std::vector<int> stream_keys(const std::string& bytes) {
   byte_source source = piped(bytes);
@@ -25,8 +28,6 @@ struct grouping_case {
   std::string bytes;
   std::vector<int> keys;
 };
-
-void PrintTo(const grouping_case& grouping, std::ostream* out) { *out << grouping.name; }
 
 class stream_grouping : public testing::TestWithParam<grouping_case> {};
 
@@ -86,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                                               "1",
                                               2),
                                   {0, '1'}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    named_cases::by_name);
 
 // A terminal hands over what was typed so far; the rest of a key may not come.
 TEST(terminal_grouping, takes_escape_alone_when_nothing_follows_in_time) {

@@ -1,7 +1,7 @@
 // The whole program, from the title screen, with an arbitrary byte string
 // as all of its input: keys and words alike.
 #include "fuzz/transcript_check.h"
-#include "game/series.h"
+#include "game/title_menu.h"
 #include "support/cout_capture.h"
 #include "support/scripted_console.h"
 

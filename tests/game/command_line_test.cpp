@@ -1,4 +1,5 @@
 #include "game/command_line.h"
+#include "support/named_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,8 @@
 #include <vector>
 
 namespace {
+
+using named_cases::PrintTo;
 
 command_line read_arguments(std::vector<const char*> arguments) {
   arguments.insert(arguments.begin(), "tictactoe");
@@ -18,8 +21,6 @@ struct arguments_case {
   command_line_request request;
   std::string complaint;
 };
-
-void PrintTo(const arguments_case& arguments, std::ostream* out) { *out << arguments.name; }
 
 class reading_the_command_line : public testing::TestWithParam<arguments_case> {};
 
@@ -57,9 +58,11 @@ INSTANTIATE_TEST_SUITE_P(
                     refused("dash", {"-"}, "unexpected argument '-'"),
                     refused("word_after_version", {"--version", "junk"}, "unexpected argument 'junk'"),
                     refused("word_before_help", {"junk", "--help"}, "unexpected argument 'junk'"),
+                    // The first word ends the options: what follows it is never read as one.
+                    refused("word_before_an_unknown_option", {"foo", "--bogus"}, "unexpected argument 'foo'"),
                     refused("option_after_end", {"--", "--help"}, "unexpected argument '--help'"),
                     refused("two_requests", {"--help", "--version"}, "too many arguments")),
-    [](const auto& info) { return std::string(info.param.name); });
+    named_cases::by_name);
 
 TEST(reading_the_command_line_again, starts_afresh_after_a_refusal_inside_a_cluster) {
   // The refusal of -x leaves the scan at the h of the same argument.

@@ -1,8 +1,9 @@
 #include "console/program.h"
 #include "console/screens.h"
-#include "game/series.h"
+#include "game/title_menu.h"
 #include "rules/board.h"
 #include "support/captured_output.h"
+#include "support/named_cases.h"
 #include "support/screen_text.h"
 #include "support/scripted_console.h"
 #include "support/worked_screens.h"
@@ -14,6 +15,8 @@
 #include <random>
 
 namespace {
+
+using named_cases::PrintTo;
 
 using testing::ElementsAre;
 using testing::EndsWith;
@@ -91,8 +94,6 @@ struct names_case {
   std::vector<std::string> prompted;
 };
 
-void PrintTo(const names_case& lines, std::ostream* out) { *out << lines.name; }
-
 class names_read : public series, public testing::WithParamInterface<names_case> {};
 
 TEST_P(names_read, capitalised_and_never_taken_for_keys) {
@@ -111,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(lines, names_read,
                                          names_case{"empty_lines_and_a_word_left",
                                                     "2\n  \nana\n\nmarko extra\n5",
                                                     {"Ana", "Marko"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         named_cases::by_name);
 
 TEST_F(series, refused_keys_redraw_and_ask_the_same_player) {
   // Marko's 5 is taken, F5 and Alt+1 name no cell, then he takes 1.
@@ -162,8 +163,6 @@ struct ending_case {
   const char* result;
 };
 
-void PrintTo(const ending_case& ending, std::ostream* out) { *out << ending.name; }
-
 class game_endings : public series, public testing::WithParamInterface<ending_case> {};
 
 TEST_P(game_endings, are_scored_once) {
@@ -182,15 +181,13 @@ INSTANTIATE_TEST_SUITE_P(
                     ending_case{"ninth_mark_wins", "123546897", "1 - 0", " Ana, cestitamo \x02"},
                     ending_case{"full_board_draws", "123587469", "0 - 0", " Nerijeseno!"},
                     ending_case{"o_wins", "142576", "0 - 1", " Maja, cestitamo \x02"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    named_cases::by_name);
 
 struct new_series_case {
   const char* name;
   const char* script;
   const char* name_prompt;
 };
-
-void PrintTo(const new_series_case& series_case, std::ostream* out) { *out << series_case.name; }
 
 class new_series : public series, public testing::WithParamInterface<new_series_case> {};
 
@@ -220,15 +217,13 @@ INSTANTIATE_TEST_SUITE_P(after_a_series, new_series,
                                                          "2"
                                                          "1ivo\n",
                                                          "\n Ime igraca: "}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         named_cases::by_name);
 
 struct capital_case {
   const char* name;
   std::string typed;
   std::string shown;
 };
-
-void PrintTo(const capital_case& capital, std::ostream* out) { *out << capital.name; }
 
 class capitalise : public testing::TestWithParam<capital_case> {};
 
@@ -250,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "\xc5\xa1"
                                  "ana"},
                     capital_case{"high_byte", "\xff", "\xff"}, capital_case{"empty", "", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    named_cases::by_name);
 
 // The play screens without their prompt end in the key guide's last spacer.
 bool has_prompt(const std::string& screen) { return screen.ends_with(" na potezu!\n"); }

@@ -1,8 +1,11 @@
 #include "rules/board.h"
+#include "support/named_cases.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using named_cases::PrintTo;
 
 struct line_case {
   const char* name;
@@ -10,8 +13,6 @@ struct line_case {
   char mark;
   bool three;
 };
-
-void PrintTo(const line_case& line, std::ostream* out) { *out << line.name; }
 
 class has_three_cases : public testing::TestWithParam<line_case> {};
 
@@ -35,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(boards, has_three_cases,
                                          line_case{"three_wrapping_across_rows", "  XX    X", 'X', false},
                                          line_case{"full_board_x", "XOXXOOOXX", 'X', false},
                                          line_case{"full_board_o", "XOXXOOOXX", 'O', false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         named_cases::by_name);
 
 TEST(winner_of, asks_x_before_o) {
   EXPECT_EQ(winner_of("XXXOOO   "), outcome::x_won);
@@ -55,8 +56,6 @@ struct key_case {
   std::string after;
   int turn_after;
 };
-
-void PrintTo(const key_case& key, std::ostream* out) { *out << key.name; }
 
 class place_from_key_cases : public testing::TestWithParam<key_case> {};
 
@@ -81,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(keys, place_from_key_cases,
                                          // that names nothing and the end of input.
                                          key_case{"above_the_bytes", 256, "         ", "         ", 2},
                                          key_case{"negative", -1, "         ", "         ", 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         named_cases::by_name);
 
 TEST(place_from_key, gives_x_the_top_row_after_its_third_mark) {
   position game;

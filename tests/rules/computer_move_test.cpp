@@ -1,5 +1,6 @@
 #include "rules/board.h"
 #include "rules/computer_move.h"
+#include "support/named_cases.h"
 #include "support/screen_text.h"
 
 #include <gmock/gmock.h>
@@ -12,6 +13,8 @@
 #include <vector>
 
 namespace {
+
+using named_cases::PrintTo;
 
 // Plays the person's keys against the fixed rules; the computer's answers
 // come back as the keys that name its cells, and a random choice as '?'.
@@ -51,8 +54,6 @@ struct answer_case {
 
 std::string name_of(const answer_case& answer) { return std::string("keys_") + answer.keys; }
 
-void PrintTo(const answer_case& answer, std::ostream* out) { *out << name_of(answer); }
-
 class worked_answers : public testing::TestWithParam<answer_case> {};
 
 TEST_P(worked_answers, follow_the_rules_in_order) {
@@ -81,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The left column's pairing (target cell 3) comes before the
         // top-right diagonal's (target cell 2).
         answer_case{"2896", "5174", outcome::o_won}),
-    [](const auto& info) { return name_of(info.param); });
+    named_cases::by_name);
 
 TEST(computer_move, takes_a_random_empty_cell_when_no_rule_applies) {
   // After 5 1 6 7 only cells 1 and 7 are free and no rule names either.

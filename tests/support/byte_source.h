@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/stream_input.h"
+#include "console/key_grammar.h"
 
 #include <cstddef>
 #include <string>

@@ -1,7 +1,7 @@
 #include "scripted_console.h"
 
 #include "console/console.h"
-#include "console/stream_input.h"
+#include "console/key_grammar.h"
 #include "support/byte_source.h"
 
 #include <functional>

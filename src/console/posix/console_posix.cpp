@@ -1,0 +1,169 @@
+// The console on a POSIX terminal, or on whatever standard input and output
+// are. On a terminal keys are read unechoed as they come; when both streams
+// are the terminal the game takes the alternate screen, as full-screen
+// programs do, reads names key by key with its own echo and editing, and
+// draws its screen again after a resize or a return from the background.
+// What the screens write goes out in one write before each wait for input.
+// This file holds the seam's functions and the reading of names; the rooms
+// beside it hold the terminal's modes (terminal), the signal handlers
+// (signals), standard output (frame_output) and the byte sources (key_wait).
+#include "frame_output.h"
+#include "key_wait.h"
+#include "signals.h"
+#include "terminal.h"
+
+#include "console/console.h"
+#include "console/key_grammar.h"
+#include "console/line_editor.h"
+
+#include <clocale>
+#include <iostream>
+#include <streambuf>
+#include <string>
+#include <string_view>
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <unistd.h>
+
+namespace {
+
+// Home and erase. Into a pipe or a file the bytes are as they always were,
+// scrollback erase included; a terminal's scrollback is the user's and stays.
+constexpr std::string_view clear_on_terminal = "\x1b[H\x1b[2J";
+constexpr std::string_view clear_elsewhere = "\x1b[H\x1b[2J\x1b[3J";
+
+// The console's state: the terminal's (shared with the handlers), and what
+// was read but not yet used: the block reader's buffer for a pipe or a
+// file, the bytes and words that keys and names share, and the name line
+// being typed on the terminal.
+terminal_state terminal;
+
+struct input_source {
+  block_reader piped;
+  input_state pending;
+  std::string typed;
+};
+
+input_source& input() {
+  static input_source source;
+  return source;
+}
+
+frame_output& screen_output() {
+  static frame_output stream{terminal};
+  return stream;
+}
+std::streambuf* standard_output = nullptr;
+
+int input_byte(terminal_state& keys, frame_output& output, input_source& source, byte_wait wait) {
+  return keys.keys_from_terminal ? terminal_byte(keys, output, source.typed, wait)
+                                 : stream_byte(source.piped);
+}
+
+// The typing of a name goes with the screen; where the screens go elsewhere
+// (into a file, say), straight to the terminal.
+void echo_typing(const terminal_state& keys, frame_output& output, std::string_view text) {
+  if (keys.full_screen) {
+    output.echo(text);
+  } else if (keys.echo_fd >= 0) {
+    // The terminal shows what it can; a name is read all the same.
+    const ssize_t shown = write(keys.echo_fd, text.data(), text.size());
+    (void)shown;
+  }
+}
+
+// A name read key by key and edited here, so that what the screen shows is
+// what the name becomes.
+void read_word_edited(terminal_state& keys, frame_output& output, input_source& source, std::string& name) {
+  const next_byte next = [&](byte_wait wait) { return terminal_byte(keys, output, source.typed, wait); };
+  const echo_text echo = [&](std::string_view text) { echo_typing(keys, output, text); };
+  while (!(source.pending.line_rest >> name)) {
+    source.typed.clear();
+    const line_end end = read_edited_line(next, source.pending, keys.editing, source.typed, echo);
+    if (end == line_end::ended) {
+      // End-of-file typed at the prompt leaves the cursor on a fresh line.
+      output.keep_on_screen(keys.gone != 0 ? "" : "\n");
+      source.typed.clear();
+      return;
+    }
+    output.keep_on_screen(source.typed + "\n");
+    source.pending.line_rest.clear();
+    source.pending.line_rest.str(source.typed);
+    source.typed.clear();
+  }
+}
+
+// The character set of the user's locale, which also tells how wide a
+// character typed in a name is.
+bool locale_speaks_utf8() {
+  const bool named = std::setlocale(LC_CTYPE, "") != nullptr;
+  return named && std::string_view(nl_langinfo(CODESET)) == "UTF-8";
+}
+
+} // namespace
+
+void console_open() {
+  standard_output = std::cout.rdbuf(&screen_output());
+  terminal.output_to_terminal = isatty(STDOUT_FILENO) != 0;
+  const bool utf8 = locale_speaks_utf8();
+  terminal.face_in_utf8 = terminal.output_to_terminal && utf8;
+  terminal.keys_from_terminal =
+      isatty(STDIN_FILENO) != 0 && tcgetattr(STDIN_FILENO, &terminal.found_mode) == 0;
+  if (!terminal.keys_from_terminal) {
+    return;
+  }
+  terminal.full_screen = terminal.output_to_terminal;
+  terminal.key_mode = key_mode_from(terminal.found_mode);
+  terminal.editing = editing_keys_from(terminal.found_mode);
+  if (!terminal.full_screen) {
+    const char* name = ttyname(STDIN_FILENO);
+    terminal.echo_fd = name == nullptr ? -1 : open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  }
+  terminal.parent = getppid();
+  terminal.parent_resumes = getsid(terminal.parent) == getsid(0) && getpgid(terminal.parent) != getpgrp();
+  open_redraw_pipe(terminal);
+  install_signal_handlers(terminal);
+  // Started in the background, the game is stopped here by the kernel until
+  // it is in front: nothing of the terminal changes before then.
+  terminal.owned = 1;
+  if (!apply(terminal.key_mode)) {
+    terminal.owned = 0;
+  }
+  // A continue on the way here asked for nothing yet drawn.
+  (void)take_redraw_requests(terminal);
+  if (terminal.owned != 0 && terminal.full_screen) {
+    // Travels with the first screen.
+    screen_output().take_alternate_screen();
+  }
+}
+
+void console_close() {
+  screen_output().send();
+  give_terminal_back(terminal);
+  std::cout.rdbuf(standard_output);
+}
+
+void clear_screen() {
+  screen_output().start_screen();
+  std::cout << (terminal.output_to_terminal ? clear_on_terminal : clear_elsewhere);
+}
+
+int read_key() {
+  screen_output().send();
+  return read_grouped_key([](byte_wait wait) { return input_byte(terminal, screen_output(), input(), wait); },
+                          input().pending);
+}
+
+void read_word(std::string& name) {
+  // A name already typed is no wait: its prompt goes out with what follows.
+  if (!word_waiting(input().pending)) {
+    screen_output().send();
+  }
+  if (terminal.keys_from_terminal) {
+    read_word_edited(terminal, screen_output(), input(), name);
+  } else {
+    read_line_word([](byte_wait wait) { return input_byte(terminal, screen_output(), input(), wait); },
+                   input().pending, name);
+  }
+}

@@ -1,0 +1,89 @@
+#include "frame_output.h"
+
+#include "console/program.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
+
+namespace {
+
+// The byte the console of old draws as a smiling face, and the face itself
+// for a terminal that speaks UTF-8 and shows nothing for that byte.
+constexpr char smiling_face_byte = '\x02';
+constexpr std::string_view smiling_face_utf8 = "\xe2\x98\xbb";
+
+[[noreturn]] void fail_writing(terminal_state& terminal, int error) {
+  give_terminal_back(terminal);
+  std::string message = write_failure;
+  message += std::strerror(error);
+  message += '\n';
+  const ssize_t reported = write(STDERR_FILENO, message.data(), message.size());
+  (void)reported;
+  _exit(exit_failed);
+}
+
+// A terminal that hung up is the end of the game's input, not a failure:
+// nobody is left to read the screens or a complaint.
+void output_failed(terminal_state& terminal, int error) {
+  if (terminal.output_to_terminal && error == EIO) {
+    terminal.gone = 1;
+    return;
+  }
+  fail_writing(terminal, error);
+}
+
+} // namespace
+
+void frame_output::take_alternate_screen() {
+  pending_ += enter_alternate_screen;
+  terminal_.alternate = 1;
+}
+
+void frame_output::send() {
+  if (!pending_.empty()) {
+    write_frame(pending_);
+    pending_.clear();
+  }
+}
+
+void frame_output::draw_again(bool take_alternate_screen, std::string_view typed) {
+  std::string frame;
+  if (take_alternate_screen) {
+    frame = enter_alternate_screen;
+    terminal_.alternate = 1;
+  }
+  frame += shown_;
+  frame += typed;
+  write_frame(frame);
+}
+
+frame_output::int_type frame_output::overflow(int_type byte) {
+  if (!traits_type::eq_int_type(byte, traits_type::eof())) {
+    const char text = traits_type::to_char_type(byte);
+    (void)xsputn(&text, 1);
+  }
+  return traits_type::not_eof(byte);
+}
+
+std::streamsize frame_output::xsputn(const char* text, std::streamsize size) {
+  std::string_view written{text, static_cast<std::size_t>(size)};
+  if (terminal_.face_in_utf8) {
+    for (std::size_t face = written.find(smiling_face_byte); face != std::string_view::npos;
+         face = written.find(smiling_face_byte)) {
+      add(written.substr(0, face));
+      add(smiling_face_utf8);
+      written.remove_prefix(face + 1);
+    }
+  }
+  add(written);
+  return size;
+}
+
+// Nothing is written to a terminal that has gone.
+void frame_output::write_frame(std::string_view frame) {
+  if (terminal_.gone == 0 && !write_all(frame)) {
+    output_failed(terminal_, errno);
+  }
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+// Standard output on POSIX: one write a screen, the copy kept for redraws,
+// the smiling face, and what a failed write does. Private to the POSIX form.
+
+#include "terminal.h"
+
+#include <streambuf>
+#include <string>
+#include <string_view>
+
+// Standard output, held until the game waits for input and then written at
+// once: one write a screen. While the game has the full screen it also
+// keeps what is on it, to draw it again.
+class frame_output : public std::streambuf {
+public:
+  explicit frame_output(terminal_state& terminal) : terminal_(terminal) {}
+
+  void start_screen() { shown_.clear(); }
+
+  // Shown now but not part of the screen's own text: the typing of a name.
+  void echo(std::string_view text) { pending_ += text; }
+
+  // The alternate screen, taken with the next frame.
+  void take_alternate_screen();
+  void keep_on_screen(std::string_view text) {
+    if (terminal_.full_screen) {
+      shown_ += text;
+    }
+  }
+  void send();
+
+  // The screen as it stands, with the name being typed after it; after a
+  // stop the alternate screen is taken again in the same write.
+  void draw_again(bool take_alternate_screen, std::string_view typed);
+
+protected:
+  int_type overflow(int_type byte) override;
+  std::streamsize xsputn(const char* text, std::streamsize size) override;
+  // A flush of the stream writes nothing: bytes leave before a wait.
+  int sync() override { return 0; }
+
+private:
+  void write_frame(std::string_view frame);
+  // Every byte of a screen passes here: kept inline.
+  void add(std::string_view bytes) {
+    pending_ += bytes;
+    keep_on_screen(bytes);
+  }
+
+  terminal_state& terminal_;
+  std::string pending_;
+  std::string shown_;
+};

@@ -1,0 +1,151 @@
+#include "key_wait.h"
+
+#include "signals.h"
+
+#include <cerrno>
+#include <ctime>
+
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+// How long the rest of a keystroke may take to follow its first byte before
+// what came counts as keys of its own. Esc means nothing to the game, so a
+// generous wait costs nothing and holds over a slow link.
+constexpr int rest_of_key_wait_ms = 100;
+
+void answer_redraw_requests(terminal_state& terminal, frame_output& output, std::string_view typed) {
+  const redraw_request asked = take_redraw_requests(terminal);
+  if (asked == redraw_request::take_terminal_back) {
+    if (take_terminal_again(terminal)) {
+      output.draw_again(true, typed);
+    }
+  } else if (asked == redraw_request::draw_again && terminal.owned != 0 && terminal.full_screen) {
+    output.draw_again(false, typed);
+  }
+}
+
+int milliseconds_since(const timespec& start) {
+  timespec now{};
+  (void)clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int>((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000);
+}
+
+// The byte that is there to read; no_byte where the read must wait again.
+// Key mode never blocks in read (VMIN 0): what poll saw may have gone to a
+// flush or to the shell, and the wait must go back to poll, where a redraw
+// can be asked for. No bytes where poll saw a hang-up is the end.
+int read_terminal_byte(terminal_state& terminal, short seen) {
+  unsigned char byte = 0;
+  const ssize_t got = read(STDIN_FILENO, &byte, 1);
+  if (got == 1) {
+    return byte;
+  }
+  if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
+    return no_byte;
+  }
+  if (got == 0 && (seen & (POLLHUP | POLLERR)) == 0) {
+    return no_byte;
+  }
+  terminal.gone = 1;
+  return key_input_ended;
+}
+
+bool input_waiting() {
+  pollfd ready{STDIN_FILENO, POLLIN, 0};
+  return poll(&ready, 1, 0) > 0;
+}
+
+void wait_to_be_in_front(terminal_state& terminal, frame_output& output, std::string_view typed) {
+  constexpr int look_again_ms = 100;
+  if (in_foreground()) {
+    if (take_terminal_again(terminal)) {
+      output.draw_again(true, typed);
+    }
+    return;
+  }
+  pollfd request{terminal.redraw_pipe[0], POLLIN, 0};
+  if (poll(&request, 1, look_again_ms) > 0) {
+    answer_redraw_requests(terminal, output, typed);
+  }
+}
+
+// False where the wait must start over. In the background after bg, the
+// game waits to be in front again: a shell's fg sends no continue to a job
+// that runs, and a read now would only stop the game in the shell's mode.
+// The echo of a name's typing goes out before the game waits; a paste is
+// echoed whole.
+bool ready_to_wait(terminal_state& terminal, frame_output& output, std::string_view typed, bool redraws) {
+  if (terminal.owned == 0 && redraws && terminal.parent_resumes) {
+    wait_to_be_in_front(terminal, output, typed);
+    return false;
+  }
+  if (!input_waiting()) {
+    output.send();
+  }
+  return true;
+}
+
+} // namespace
+
+// Waits in poll, so that a non-blocking descriptor waits too, and so that a
+// redraw can be asked for while a key is awaited.
+int terminal_byte(terminal_state& terminal, frame_output& output, std::string_view typed, byte_wait wait) {
+  timespec start{};
+  (void)clock_gettime(CLOCK_MONOTONIC, &start);
+  const bool redraws = wait != byte_wait::rest_of_key && terminal.redraw_pipe[0] >= 0;
+  for (;;) {
+    if (terminal.gone != 0) {
+      return key_input_ended;
+    }
+    if (!ready_to_wait(terminal, output, typed, redraws)) {
+      continue;
+    }
+    const int timeout_ms =
+        wait == byte_wait::rest_of_key ? rest_of_key_wait_ms - milliseconds_since(start) : -1;
+    if (wait == byte_wait::rest_of_key && timeout_ms < 0) {
+      return no_byte;
+    }
+    std::array<pollfd, 2> ready{{{STDIN_FILENO, POLLIN, 0}, {terminal.redraw_pipe[0], POLLIN, 0}}};
+    const int count = poll(ready.data(), redraws ? 2 : 1, timeout_ms);
+    if (count < 0 && errno != EINTR) {
+      return key_input_ended;
+    }
+    if (count == 0) {
+      return no_byte;
+    }
+    if (count < 0) {
+      continue;
+    }
+    if (redraws && (ready[1].revents & POLLIN) != 0) {
+      answer_redraw_requests(terminal, output, typed);
+      continue;
+    }
+    const int byte = read_terminal_byte(terminal, ready[0].revents);
+    if (byte != no_byte) {
+      return byte;
+    }
+  }
+}
+
+int stream_byte(block_reader& source) {
+  while (source.next == source.filled) {
+    if (source.ended) {
+      return key_input_ended;
+    }
+    const ssize_t got = read(STDIN_FILENO, source.block.data(), source.block.size());
+    if (got > 0) {
+      source.next = 0;
+      source.filled = static_cast<std::size_t>(got);
+    } else if (got < 0 && errno == EINTR) {
+      continue;
+    } else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd ready{STDIN_FILENO, POLLIN, 0};
+      (void)poll(&ready, 1, -1);
+    } else {
+      source.ended = true;
+    }
+  }
+  return source.block[source.next++];
+}

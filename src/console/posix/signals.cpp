@@ -1,0 +1,150 @@
+// The signal handlers, and the one global they reach: the terminal's state,
+// handed over by install_signal_handlers. Everything in this file but
+// install_signal_handlers and take_redraw_requests runs in a signal
+// handler, and calls only async-signal-safe functions.
+#include "signals.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <exception>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+terminal_state* handled = nullptr;
+
+void install(int signal_number, void (*handler)(int), int flags = SA_RESTART) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  (void)sigaction(signal_number, &action, nullptr);
+}
+
+// A signal ignored at start (nohup, say) stays ignored.
+void install_unless_ignored(int signal_number, void (*handler)(int)) {
+  struct sigaction current {};
+  if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
+    return;
+  }
+  install(signal_number, handler);
+}
+
+void ask_for_redraw(redraw_request request) {
+  if (handled->redraw_pipe[1] >= 0) {
+    // A full pipe already holds a request.
+    const char byte = static_cast<char>(request);
+    const ssize_t asked = write(handled->redraw_pipe[1], &byte, 1);
+    (void)asked;
+  }
+}
+
+// Leaves the terminal as it was found, then dies of the same signal.
+void on_ending_signal(int signal_number) {
+  give_terminal_back(*handled);
+  install(signal_number, SIG_DFL);
+  (void)raise(signal_number);
+}
+
+// The game's mode back at once, before any key is read in the mode the
+// shell left; the screen follows from the key wait.
+void take_mode_back() {
+  if (handled->gone != 0 || !in_foreground()) {
+    return;
+  }
+  handled->owned = 1;
+  (void)apply(handled->key_mode);
+  ask_for_redraw(redraw_request::take_terminal_back);
+}
+
+void on_continue(int /*signal_number*/) {
+  const int saved_errno = errno;
+  // A continue during the stop handler is that handler's to answer.
+  if (handled->stopping == 0) {
+    take_mode_back();
+  }
+  errno = saved_errno;
+}
+
+void on_resize(int /*signal_number*/) {
+  const int saved_errno = errno;
+  ask_for_redraw(redraw_request::draw_again);
+  errno = saved_errno;
+}
+
+void on_stop(int /*signal_number*/) {
+  const int saved_errno = errno;
+  // Where nothing could resume the game, a stop changes nothing.
+  if (!handled->parent_resumes || getppid() != handled->parent) {
+    return;
+  }
+  handled->stopping = 1;
+  give_terminal_back(*handled);
+  install(SIGTSTP, SIG_DFL);
+  // Pending while this handler runs; delivered when unblocked below.
+  (void)kill(getpid(), SIGTSTP);
+  sigset_t stop_signal;
+  sigemptyset(&stop_signal);
+  sigaddset(&stop_signal, SIGTSTP);
+  // The process stops here, unless nothing could ever continue it (the
+  // kernel discards the stop of an orphaned group); either way the game
+  // takes its terminal back once it goes on.
+  (void)sigprocmask(SIG_UNBLOCK, &stop_signal, nullptr);
+  install(SIGTSTP, on_stop);
+  handled->stopping = 0;
+  take_mode_back();
+  errno = saved_errno;
+}
+
+// Not a signal handler, but as much a way out.
+void on_terminate() {
+  give_terminal_back(*handled);
+  std::abort();
+}
+
+} // namespace
+
+void open_redraw_pipe(terminal_state& terminal) {
+  if (pipe(terminal.redraw_pipe.data()) != 0) {
+    terminal.redraw_pipe = {-1, -1};
+    return;
+  }
+  for (int end : terminal.redraw_pipe) {
+    (void)fcntl(end, F_SETFL, fcntl(end, F_GETFL) | O_NONBLOCK);
+    (void)fcntl(end, F_SETFD, FD_CLOEXEC);
+  }
+}
+
+void install_signal_handlers(terminal_state& terminal) {
+  handled = &terminal;
+  std::set_terminate(on_terminate);
+  // SIGPIPE too: output piped into a reader that quits must not leave the
+  // terminal without echo.
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+    install_unless_ignored(signal_number, on_ending_signal);
+  }
+  install_unless_ignored(SIGTSTP, on_stop);
+  // Not restarted: a read stopped in the background must come back to the
+  // key wait, where the screen is drawn again.
+  install(SIGCONT, on_continue, 0);
+  if (terminal.full_screen) {
+    install(SIGWINCH, on_resize);
+  }
+}
+
+redraw_request take_redraw_requests(const terminal_state& terminal) {
+  std::array<char, 64> requests{};
+  auto asked = redraw_request::none;
+  for (ssize_t got = 0; terminal.redraw_pipe[0] >= 0 &&
+                        (got = read(terminal.redraw_pipe[0], requests.data(), requests.size())) > 0;) {
+    for (ssize_t at = 0; at < got; ++at) {
+      if (asked != redraw_request::take_terminal_back) {
+        asked = static_cast<redraw_request>(requests[static_cast<std::size_t>(at)]);
+      }
+    }
+  }
+  return asked;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+// The terminal as the POSIX console found it, the mode the game sets on it,
+// and handing it back. Private to the POSIX form.
+
+#include "console/line_editor.h"
+
+#include <array>
+#include <csignal>
+#include <string_view>
+
+#include <sys/types.h>
+#include <termios.h>
+
+inline constexpr std::string_view enter_alternate_screen = "\x1b[?1049h";
+inline constexpr std::string_view leave_alternate_screen = "\x1b[?1049l";
+
+// The terminal as found, and what the game does with it. The fields above
+// the line are set in console_open before any handler is installed and only
+// read afterwards; the flags below it are shared with the handlers.
+struct terminal_state {
+  bool keys_from_terminal = false; // standard input is a terminal
+  bool output_to_terminal = false; // standard output is one
+  bool full_screen = false;        // both: alternate screen, redraws, names edited here
+  bool face_in_utf8 = false;
+  termios found_mode{};
+  termios key_mode{};
+  line_editing_keys editing{};
+  // Where the typing of a name is shown while the screens go elsewhere.
+  int echo_fd = -1;
+  // Whether a stop can happen: a shell in the same session, the parent, can
+  // resume the game. Without one the kernel discards a stop.
+  pid_t parent = -1;
+  bool parent_resumes = false;
+  // A handler asks the key wait to draw again, or to take the terminal back
+  // first, by writing a redraw_request here.
+  std::array<int, 2> redraw_pipe{-1, -1};
+  // ----
+  volatile std::sig_atomic_t owned = 0;     // the game's mode is on the terminal
+  volatile std::sig_atomic_t alternate = 0; // ... and its screen
+  volatile std::sig_atomic_t stopping = 0;  // the stop handler is running
+  volatile std::sig_atomic_t gone = 0;      // the terminal hung up
+};
+
+// ---- safe in a signal handler --------------------------------------------
+
+// All of the bytes to standard output, or false with errno set.
+bool write_all(std::string_view bytes);
+bool in_foreground();
+// A terminal that has hung up takes no mode, and nothing is left to do then.
+bool apply(const termios& mode);
+// The screen and the mode as they were found, where the game holds them and
+// is in front.
+void give_terminal_back(terminal_state& terminal);
+
+// ---- outside the handlers -------------------------------------------------
+
+// Keys unechoed as they come, signals on, reads that never block.
+termios key_mode_from(const termios& found);
+// The editing keys of the mode as found.
+line_editing_keys editing_keys_from(const termios& found);
+
+// The game's mode back on the terminal after a stop, once the game is in
+// front again; in the background it waits for the next continue. True when
+// the caller must draw the screen again (the alternate screen with it).
+bool take_terminal_again(terminal_state& terminal);

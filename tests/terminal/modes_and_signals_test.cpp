@@ -1,0 +1,309 @@
+// The terminal's modes, and the signals a person or a shell sends: each
+// way out gives the terminal back as it was found, each stop and continue
+// hands it over and takes it again, and a hang-up is the end of key input.
+#include "support/named_cases.h"
+#include "terminal/terminal_fixture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <thread>
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+using named_cases::PrintTo;
+using testing::StartsWith;
+
+std::string repeated(const std::string& text, int times) {
+  std::string all;
+  for (int time = 0; time < times; ++time) {
+    all += text;
+  }
+  return all;
+}
+
+TEST_F(on_terminal, three_closes_with_the_terminal_it_found) {
+  ASSERT_TRUE(start());
+  EXPECT_THAT(session.output, StartsWith(std::string(enter_alternate) + clear + "\r\n"));
+  type(session, "3");
+  expect_exit_with_terminal_found(0);
+  EXPECT_EQ(occurrences_of(session.output, enter_alternate), 1u);
+}
+
+TEST_F(on_terminal, stop_and_continue_give_the_terminal_back_and_take_it_again) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(start_two_player_series("ana marko"));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
+  const std::string shown = last_screen();
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(stop_and_continue());
+    ASSERT_TRUE(wait_for(session, std::string(enter_alternate) + shown)) << "round " << round;
+    EXPECT_TRUE(wait_for_mode(session, keys_unechoed));
+    EXPECT_TRUE(stays_quiet(session));
+  }
+  type(session, "5");
+  ASSERT_TRUE(wait_for_screen(session, marko_to_move));
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
+
+TEST_F(on_terminal, a_stop_from_outside_gets_key_mode_back_on_continue) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(stop_from_outside_and_continue_at_the_title());
+  type(session, "3");
+  expect_exit_with_terminal_found(0);
+}
+
+// Started with Ctrl+Z's signal ignored, the game is never stopped by it.
+TEST_F(on_terminal, a_stop_signal_ignored_at_start_stays_ignored) {
+  ASSERT_TRUE(start({.ignore_stop = true}));
+  ASSERT_TRUE(start_two_player_series("ana marko"));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
+  const std::size_t before = session.output.size();
+  type(session, "\x1a");
+  ASSERT_TRUE(keeps_running(session));
+  EXPECT_EQ(session.output.substr(before), "");
+  type(session, "5");
+  ASSERT_TRUE(wait_for_screen(session, marko_to_move));
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+  EXPECT_EQ(occurrences_of(session.output, leave_alternate), 1u);
+}
+
+TEST_F(on_terminal, a_resize_draws_the_screen_again_once_wherever_a_key_is_awaited) {
+  ASSERT_TRUE(start());
+  expect_drawn_again_once([&] { resize(session, 30, 90); });
+  ASSERT_TRUE(start_two_player_series("ana marko"));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
+  type(session, "5");
+  ASSERT_TRUE(wait_for_screen(session, marko_to_move));
+  expect_drawn_again_once([&] { resize(session, 35, 95); });
+  type(session, "1298");
+  ASSERT_TRUE(wait_for_screen(session, play_again_end));
+  expect_drawn_again_once([&] { resize(session, 40, 100); });
+  type(session, "\x1c");
+  expect_death_with_terminal_found(SIGQUIT);
+}
+
+TEST_F(on_terminal, a_stop_at_a_name_prompt_goes_on_with_the_name) {
+  // Found without echo, the terminal shows whether the name read has its
+  // own mode back.
+  ASSERT_TRUE(start({.found_without_echo = true}));
+  ASSERT_TRUE(choose_series("1"));
+  ASSERT_TRUE(stop_and_continue());
+  ASSERT_TRUE(wait_for_mode(session, keys_unechoed));
+  // Typed with a mistake rubbed out: the game edits the line.
+  type(session, "anx\x7f"
+                "a\r");
+  ASSERT_TRUE(wait_for(session, "anx\b \ba\r\n"));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
+
+struct ending_case {
+  const char* name;
+  int signal_number;
+  const char* typed; // the key that sends it, or nothing: sent with kill
+};
+
+class ending_signals : public on_terminal, public testing::WithParamInterface<ending_case> {};
+
+TEST_P(ending_signals, give_the_terminal_back_even_during_a_name_read) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(choose_series("2"));
+  if (GetParam().typed != nullptr) {
+    type(session, GetParam().typed);
+  } else {
+    kill(session.game, GetParam().signal_number);
+  }
+  expect_death_with_terminal_found(GetParam().signal_number);
+}
+
+INSTANTIATE_TEST_SUITE_P(signals, ending_signals,
+                         testing::Values(ending_case{"ctrl_c", SIGINT, "\x03"},
+                                         ending_case{"ctrl_backslash", SIGQUIT, "\x1c"},
+                                         ending_case{"term", SIGTERM, nullptr},
+                                         ending_case{"hangup", SIGHUP, nullptr},
+                                         ending_case{"broken_pipe", SIGPIPE, nullptr}),
+                         named_cases::by_name);
+
+struct found_without_signals_case {
+  const char* name;
+  const char* series; // the series chosen before Ctrl+C, or none: at the title
+};
+
+// As after `stty -isig`: the game turns the signal keys on for itself, and
+// gives the terminal back without them.
+class on_a_terminal_found_without_signal_keys
+    : public on_terminal,
+      public testing::WithParamInterface<found_without_signals_case> {};
+
+TEST_P(on_a_terminal_found_without_signal_keys, ctrl_c_still_ends_the_game) {
+  ASSERT_TRUE(start({.found_without_signals = true}));
+  if (GetParam().series != nullptr) {
+    ASSERT_TRUE(choose_series(GetParam().series));
+  }
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
+
+INSTANTIATE_TEST_SUITE_P(places, on_a_terminal_found_without_signal_keys,
+                         testing::Values(found_without_signals_case{"at_the_title", nullptr},
+                                         found_without_signals_case{"at_a_name_prompt", "2"}),
+                         named_cases::by_name);
+
+TEST_F(on_terminal, hang_up_ends_the_run_with_status_one) {
+  ASSERT_TRUE(start({.ignore_hangup = true}));
+  hang_up(session);
+  EXPECT_TRUE(exited_with(wait_for_end(session), 1));
+}
+
+// Started with SIGHUP ignored, as under nohup: the signal does not end the
+// game, and the terminal hanging up is still the end of its key input.
+TEST_F(on_terminal, a_hang_up_signal_ignored_at_start_stays_ignored) {
+  ASSERT_TRUE(start({.ignore_hangup = true}));
+  kill(session.game, SIGHUP);
+  ASSERT_TRUE(keeps_running(session));
+  type(session, "x");
+  ASSERT_TRUE(wait_for_screen(session, menu_end));
+  hang_up(session);
+  EXPECT_TRUE(exited_with(wait_for_end(session), 1));
+}
+
+#ifdef TIOCVHANGUP
+TEST_F(on_terminal, a_terminal_hung_up_under_the_game_ends_its_key_input) {
+  ASSERT_TRUE(start({.ignore_hangup = true}));
+  // Reads then give no bytes at all; that is the end, not a key. Only the
+  // administrator may hang a terminal up while its master stays open.
+  if (ioctl(session.slave, TIOCVHANGUP, 0) != 0) {
+    GTEST_SKIP() << "TIOCVHANGUP refused (" << std::strerror(errno)
+                 << "); hang_up_ends_the_run_with_status_one hangs up by closing the master";
+  }
+  EXPECT_TRUE(exited_with(wait_for_end(session), 1));
+}
+#endif
+
+TEST_F(on_terminal, non_blocking_input_waits_for_keys) {
+  ASSERT_TRUE(start({.nonblocking_input = true}));
+  EXPECT_TRUE(stays_quiet(session));
+  ASSERT_TRUE(start_two_player_series("ana marko"));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
+
+// Nothing reads the terminal for a while: the game's writes are refused
+// or cut short, and it waits and finishes each of them.
+TEST_F(on_terminal, a_non_blocking_terminal_that_is_full_for_a_moment_is_waited_for) {
+  ASSERT_TRUE(start({.nonblocking_output = true}));
+  const std::string title = last_screen();
+  const std::size_t from = session.output.size();
+  // Each key that means nothing at the title draws it again: far more
+  // than the terminal holds unread.
+  constexpr int redraws = 200;
+  type(session, std::string(redraws, 'x'));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(settles(session));
+  EXPECT_TRUE(same_transcript(session.output.substr(from), repeated(title, redraws)));
+  type(session, "3");
+  expect_exit_with_terminal_found(0);
+}
+
+TEST_F(on_terminal, a_hang_up_at_a_name_prompt_is_the_end_of_key_input) {
+  ASSERT_TRUE(start({.ignore_hangup = true}));
+  ASSERT_TRUE(choose_series("2"));
+  type(session, "an");
+  ASSERT_TRUE(wait_for(session, "an"));
+  hang_up(session);
+  EXPECT_TRUE(exited_with(wait_for_end(session), 1));
+}
+
+// The bytes the terminal still holds for a reader, once nobody reads them.
+std::size_t bytes_left_in_terminal(const terminal_session& session) {
+  termios mode = mode_of(session);
+  // Without line mode a half-typed line is there to count too.
+  mode.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+  tcsetattr(session.slave, TCSANOW, &mode);
+  int count = 0;
+  ioctl(session.slave, FIONREAD, &count);
+  return static_cast<std::size_t>(count);
+}
+
+struct signal_case {
+  const char* name;
+  int signal_number;
+};
+
+class signals_at_a_name : public on_terminal, public testing::WithParamInterface<signal_case> {};
+
+TEST_P(signals_at_a_name, leave_nothing_typed_for_the_shell) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(choose_series("1"));
+  type(session, "ane");
+  ASSERT_TRUE(wait_for(session, "ane"));
+  kill(session.game, GetParam().signal_number);
+  if (GetParam().signal_number == SIGTSTP) {
+    ASSERT_TRUE(wait_for_stop(session));
+  } else {
+    EXPECT_TRUE(killed_by(wait_for_end(session), GetParam().signal_number));
+  }
+  EXPECT_EQ(bytes_left_in_terminal(session), 0u);
+  if (GetParam().signal_number == SIGTSTP) {
+    // What was typed stayed with the game.
+    tcsetattr(session.slave, TCSANOW, &found);
+    kill(session.game, SIGCONT);
+    ASSERT_TRUE(wait_for(session, std::string(enter_alternate) + clear + "\r\n Ime igraca: ane"));
+    type(session, "\r");
+    ASSERT_TRUE(wait_for_screen(session, " Ane          na potezu!\r\n"));
+    type(session, "\x03");
+    expect_death_with_terminal_found(SIGINT);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(signals, signals_at_a_name,
+                         testing::Values(signal_case{"term", SIGTERM}, signal_case{"hangup", SIGHUP},
+                                         signal_case{"quit", SIGQUIT}, signal_case{"stop", SIGTSTP}),
+                         named_cases::by_name);
+
+TEST_F(on_terminal, keys_typed_past_the_close_never_reach_the_shell) {
+  ASSERT_TRUE(start());
+  type(session, "3echo leaked\r");
+  expect_exit_with_terminal_found(0);
+  EXPECT_EQ(bytes_left_in_terminal(session), 0u);
+}
+
+TEST_F(on_terminal, a_stop_from_outside_after_ctrl_z_still_gets_key_mode_back) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(stop_and_continue());
+  ASSERT_TRUE(wait_for_mode(session, keys_unechoed));
+  ASSERT_TRUE(settles(session));
+  ASSERT_TRUE(stop_from_outside_and_continue_at_the_title());
+  type(session, "3");
+  expect_exit_with_terminal_found(0);
+}
+
+TEST_F(on_terminal, a_hang_up_while_a_screen_is_written_is_the_end_of_key_input) {
+  ASSERT_TRUE(start({.ignore_hangup = true}));
+  // Each key redraws the title; unread, the screens fill the terminal and the
+  // game waits in its write when the terminal goes.
+  type(session, std::string(300, 'x'));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  hang_up(session);
+  EXPECT_TRUE(exited_with(wait_for_end(session), 1));
+}
+
+TEST_F(on_terminal, a_terminal_that_is_not_the_controlling_one_is_given_back_too) {
+  ASSERT_TRUE(start({.without_controlling_terminal = true}));
+  type(session, "3");
+  expect_exit_with_terminal_found(0);
+}
+
+} // namespace

@@ -1,0 +1,249 @@
+// Names typed on the terminal: the game echoes and edits them as the
+// terminal's own line would, and shows what each name becomes.
+#include "support/named_cases.h"
+#include "terminal/terminal_fixture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <thread>
+
+namespace {
+
+using named_cases::PrintTo;
+using testing::EndsWith;
+using testing::HasSubstr;
+using testing::Not;
+
+TEST_F(on_terminal, ctrl_d_at_a_name_ends_only_that_read) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(choose_series("2"));
+  type(session, "\x04");
+  ASSERT_TRUE(wait_for_screen(session, second_name_prompt));
+  type(session, "marko\r");
+  ASSERT_TRUE(wait_for_screen(session, std::string(13, ' ') + " na potezu!\r\n"));
+  type(session, "5");
+  ASSERT_TRUE(wait_for_screen(session, marko_to_move));
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
+
+// A name as a person types it, edited by the game: what the screen shows
+// after the prompt is what the name becomes.
+struct typed_name_case {
+  const char* name;
+  std::string typed; // Enter included
+  std::string shown; // the echo, up to the line end
+  std::string prompt;
+};
+
+class names_typed_on_terminal : public on_terminal, public testing::WithParamInterface<typed_name_case> {};
+
+TEST_P(names_typed_on_terminal, show_what_the_name_becomes) {
+  ASSERT_TRUE(start());
+  type(session, "1");
+  ASSERT_TRUE(wait_for_mode(session, keys_unechoed));
+  type(session, GetParam().typed);
+  ASSERT_TRUE(wait_for(session, "\r\n Ime igraca: " + GetParam().shown + "\r\n"));
+  ASSERT_TRUE(wait_for_screen(session, "\r\n\r\n" + GetParam().prompt + "\r\n"));
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    editing, names_typed_on_terminal,
+    testing::Values(
+        typed_name_case{"erase_with_delete",
+                        "anx\x7f"
+                        "a\r",
+                        "anx\b \ba", " Ana          na potezu!"},
+        typed_name_case{"erase_with_ctrl_h",
+                        "anx\b"
+                        "a\r",
+                        "anx\b \ba", " Ana          na potezu!"},
+        typed_name_case{"erase_a_whole_character",
+                        "an\xc5\xa1\x7f"
+                        "a\r",
+                        "an\xc5\xa1\b \ba", " Ana          na potezu!"},
+        typed_name_case{"erase_on_an_empty_line",
+                        "\x7f"
+                        "ana\r",
+                        "ana", " Ana          na potezu!"},
+        typed_name_case{"kill_the_line",
+                        "ivo\x15"
+                        "ana\r",
+                        "ivo\b \b\b \b\b \bana", " Ana          na potezu!"},
+        typed_name_case{"erase_a_word",
+                        "ana ivo\x17\x17"
+                        "eva\r",
+                        "ana ivo\b \b\b \b\b \b\b \b\b \b\b \b\b \beva", " Eva          na potezu!"},
+        typed_name_case{"keys_that_name_nothing", "a\x1b[Dn\x1b[C\x1b[3~\x1bOP\ta\r", "ana",
+                        " Ana          na potezu!"},
+        typed_name_case{"escape_typed_literally", "\x16\x1b[?1049lana\r", "ana", " Ana          na potezu!"},
+        typed_name_case{"utf8_kept",
+                        "\xc5\xa1"
+                        "ana\n",
+                        "\xc5\xa1"
+                        "ana",
+                        " \xc5\xa1"
+                        "ana        na potezu!"},
+        typed_name_case{"kill_takes_every_word",
+                        "ana ivo\x15"
+                        "eva\r",
+                        "ana ivo\b \b\b \b\b \b\b \b\b \b\b \b\b \beva", " Eva          na potezu!"},
+        typed_name_case{"word_erase_takes_one_word",
+                        "ana ivo\x17"
+                        "eva\r",
+                        "ana ivo\b \b\b \b\b \beva", " Ana          na potezu!"},
+        typed_name_case{"erase_a_fullwidth_character", "ana\xef\xbc\x81\x7f\r", "ana\xef\xbc\x81\b \b",
+                        " Ana          na potezu!"},
+        typed_name_case{"empty_lines_read_nothing", "\r\rana\r", "\r\n\r\nana", " Ana          na potezu!"}),
+    named_cases::by_name);
+
+TEST_F(on_terminal, erase_rubs_out_a_wide_character_on_a_utf8_terminal) {
+  ASSERT_TRUE(start({.utf8_locale = true}));
+  type(session, "1");
+  ASSERT_TRUE(wait_for_mode(session, keys_unechoed));
+  type(session, "a\xe4\xb8\xad\x7f"
+                "na\r");
+  ASSERT_TRUE(wait_for(session, "\r\n Ime igraca: a\xe4\xb8\xad\b \b\b \bna\r\n"));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
+
+TEST_F(on_terminal, enter_ends_a_name_without_the_terminal_mapping_it) {
+  ASSERT_TRUE(start({.found_without_icrnl = true}));
+  ASSERT_TRUE(choose_series("1"));
+  type(session, "ana\r");
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
+
+TEST_F(on_terminal, a_name_line_longer_than_the_terminal_holds_is_taken_whole) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(choose_series("2"));
+  // In pieces, each echoed before the next, as a person's paste arrives.
+  const std::string piece(1000, 'x');
+  for (int round = 0; round < 5; ++round) {
+    type(session, piece);
+    ASSERT_TRUE(wait_for(session, piece));
+  }
+  type(session, " marko\r");
+  ASSERT_TRUE(wait_for_screen(session, second_name_prompt));
+  ASSERT_TRUE(wait_for_screen(session, " X" + std::string(4999, 'x') + " na potezu!\r\n"));
+  type(session, "5");
+  ASSERT_TRUE(wait_for_screen(session, marko_to_move));
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
+
+TEST_F(on_terminal, a_redraw_during_a_name_shows_the_names_and_the_letters_typed) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(choose_series("2"));
+  type(session, "anx");
+  ASSERT_TRUE(wait_for(session, "anx"));
+  expect_drawn_again_once([&] { resize(session, 30, 90); });
+  type(session, "\x7f"
+                "a\r");
+  ASSERT_TRUE(wait_for_screen(session, second_name_prompt));
+  type(session, "ma");
+  ASSERT_TRUE(wait_for(session, "ma"));
+  // The screen as it stands, the rubbed-out letter gone.
+  resize(session, 35, 95);
+  EXPECT_TRUE(wait_for(session, std::string(clear) + "\r\n1. Igrac: ana\r\n2. Igrac: ma"));
+  EXPECT_TRUE(stays_quiet(session));
+  type(session, "rko\r");
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
+
+TEST_F(on_terminal, ctrl_d_then_a_redraw_shows_the_prompts_on_lines_of_their_own) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(choose_series("2"));
+  type(session, "\x04");
+  ASSERT_TRUE(wait_for_screen(session, second_name_prompt));
+  expect_drawn_again_once([&] { resize(session, 30, 90); });
+  EXPECT_EQ(last_screen(), std::string(clear) + "\r\n1. Igrac: \r\n2. Igrac: ");
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
+
+TEST_F(on_terminal, names_pasted_at_the_title_are_shown_when_taken) {
+  ASSERT_TRUE(start());
+  type(session, "2ana marko\r");
+  ASSERT_TRUE(wait_for(session, std::string(clear) + "\r\n1. Igrac: ana marko\r\n2. Igrac: " + clear));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
+
+TEST_F(on_terminal, editing_keys_are_the_terminals_own) {
+  ASSERT_TRUE(start({.other_editing_keys = true}));
+  type(session, "1");
+  ASSERT_TRUE(wait_for_mode(session, keys_unechoed));
+  type(session, "xy\x0b"
+                "ana ivo\x14"
+                "evx\x18"
+                "a\r");
+  ASSERT_TRUE(wait_for(session, "\r\n Ime igraca: xy\b \b\b \bana ivo\b \b\b \b\b \bevx\b \ba\r\n"));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
+
+struct name_case {
+  const char* name;
+  const char* typed;
+  const char* prompt;
+};
+
+class names_on_terminal : public on_terminal, public testing::WithParamInterface<name_case> {};
+
+TEST_P(names_on_terminal, are_capitalised_and_padded_in_the_prompt) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(choose_series("1"));
+  type(session, std::string(GetParam().typed) + "\r");
+  const std::string prompt = std::string(GetParam().prompt) + "\r\n";
+  const auto shown = wait_for_screen(session, prompt);
+  ASSERT_TRUE(shown);
+  EXPECT_THAT(*shown, EndsWith("\r\n\r\n" + prompt));
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    names, names_on_terminal,
+    testing::Values(name_case{"capitalised", "Zora", " Zora         na potezu!"},
+                    name_case{"lower_case", "zora", " Zora         na potezu!"},
+                    name_case{"eleven_letters", "jedanaestsl", " Jedanaestsl  na potezu!"},
+                    name_case{"twelve_letters", "dvanaestslov", " Dvanaestslov na potezu!"},
+                    name_case{"thirteen_letters", "trinaestslova", " Trinaestslova na potezu!"}),
+    named_cases::by_name);
+
+TEST_F(on_terminal, names_typed_while_the_screens_go_into_a_file_are_edited_and_echoed_on_the_terminal) {
+  ASSERT_TRUE(start({.output = output_to::file}));
+  type(session, "2");
+  type(session, "an\x1b[Dx\x7f"
+                "a marko\r5");
+  // The terminal shows the typing, the file only the screens.
+  ASSERT_TRUE(wait_for(session, "anx\b \ba marko\r\n"));
+  std::string written;
+  for (int tries = 0; tries < 500 && !written.ends_with("\n Marko        na potezu!\n"); ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    written = file_output(session);
+  }
+  type(session, "\x03");
+  EXPECT_TRUE(killed_by(wait_for_end(session), SIGINT));
+  EXPECT_TRUE(same_mode(mode_of(session), found));
+  EXPECT_THAT(written, HasSubstr("\n Ana          na potezu!\n"));
+  EXPECT_THAT(written, EndsWith("\n Marko        na potezu!\n"));
+  EXPECT_THAT(written, Not(HasSubstr("anx")));
+}
+
+} // namespace
