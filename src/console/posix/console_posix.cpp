@@ -106,10 +106,13 @@ bool locale_speaks_utf8() {
 void console_open() {
   standard_output = std::cout.rdbuf(&screen_output());
   terminal.output_to_terminal = isatty(STDOUT_FILENO) != 0;
-  const bool utf8 = locale_speaks_utf8();
-  terminal.face_in_utf8 = terminal.output_to_terminal && utf8;
   terminal.keys_from_terminal =
       isatty(STDIN_FILENO) != 0 && tcgetattr(STDIN_FILENO, &terminal.found_mode) == 0;
+  // The locale tells only how a terminal shows the face and how wide a
+  // typed character is: between pipes and files it is never read.
+  if (terminal.output_to_terminal || terminal.keys_from_terminal) {
+    terminal.face_in_utf8 = locale_speaks_utf8() && terminal.output_to_terminal;
+  }
   if (!terminal.keys_from_terminal) {
     return;
   }
