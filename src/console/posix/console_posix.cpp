@@ -3,7 +3,8 @@
 // are the terminal the game takes the alternate screen, as full-screen
 // programs do, reads names key by key with its own echo and editing, and
 // draws its screen again after a resize or a return from the background.
-// What the screens write goes out in one write before each wait for input.
+// What the screens write goes out in one write before each wait for input;
+// on the full screen a screen that a key already typed replaces does not.
 // This file holds the seam's functions and the reading of names; the rooms
 // beside it hold the terminal's modes (terminal), the signal handlers
 // (signals), standard output (frame_output) and the byte sources (key_wait).
@@ -153,7 +154,11 @@ void clear_screen() {
 }
 
 int read_key() {
-  screen_output().send();
+  // On the full screen the key wait sends the screen, unless a key is
+  // already there to replace it.
+  if (!terminal.full_screen) {
+    screen_output().send();
+  }
   return read_grouped_key([](byte_wait wait) { return input_byte(terminal, screen_output(), input(), wait); },
                           input().pending);
 }

@@ -36,8 +36,21 @@ void output_failed(terminal_state& terminal, int error) {
 
 } // namespace
 
+void frame_output::start_screen() {
+  shown_.clear();
+  if (!terminal_.full_screen) {
+    return;
+  }
+  if (echoed_) {
+    kept_ = pending_.size();
+    echoed_ = false;
+  }
+  pending_.resize(kept_);
+}
+
 void frame_output::take_alternate_screen() {
   pending_ += enter_alternate_screen;
+  kept_ = pending_.size();
   terminal_.alternate = 1;
 }
 
@@ -45,6 +58,7 @@ void frame_output::send() {
   if (!pending_.empty()) {
     write_frame(pending_);
     pending_.clear();
+    kept_ = 0;
   }
 }
 

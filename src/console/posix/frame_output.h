@@ -16,10 +16,16 @@ class frame_output : public std::streambuf {
 public:
   explicit frame_output(terminal_state& terminal) : terminal_(terminal) {}
 
-  void start_screen() { shown_.clear(); }
+  // On the full screen a screen that no wait sent is replaced unseen: a key
+  // was already there for it. A screen that has shown typing still goes
+  // out, before the next.
+  void start_screen();
 
   // Shown now but not part of the screen's own text: the typing of a name.
-  void echo(std::string_view text) { pending_ += text; }
+  void echo(std::string_view text) {
+    pending_ += text;
+    echoed_ = true;
+  }
 
   // The alternate screen, taken with the next frame.
   void take_alternate_screen();
@@ -50,5 +56,7 @@ private:
 
   terminal_state& terminal_;
   std::string pending_;
+  std::size_t kept_ = 0; // how much of pending_ goes out whatever follows
+  bool echoed_ = false;  // the screen on show has shown typing
   std::string shown_;
 };
