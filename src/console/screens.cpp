@@ -1,6 +1,7 @@
 #include "screens.h"
 
-#include "console/console.h"
+#include "console.h"
+
 #include "rules/board.h"
 
 #include <array>

@@ -1,7 +1,8 @@
+#include "command_line.h"
+#include "title_menu.h"
+
 #include "console/console.h"
 #include "console/program.h"
-#include "game/command_line.h"
-#include "game/title_menu.h"
 
 #include <cerrno>
 #include <chrono>

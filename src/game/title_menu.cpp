@@ -1,9 +1,10 @@
 #include "title_menu.h"
 
+#include "series.h"
+
 #include "console/console.h"
 #include "console/program.h"
 #include "console/screens.h"
-#include "game/series.h"
 #include "rules/board.h"
 #include "rules/computer_move.h"
 

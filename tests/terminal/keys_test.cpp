@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,8 +30,7 @@ TEST_F(on_terminal, keys_are_unechoed_and_names_echoed) {
   ASSERT_TRUE(played);
   EXPECT_EQ(session.output.substr(before_key), *played);
   EXPECT_THAT(*played, HasSubstr("\r\n        |   X   |    "));
-  type(session, "\x03");
-  expect_death_with_terminal_found(SIGINT);
+  end_with_ctrl_c();
 }
 
 struct keystroke_case {
@@ -99,8 +97,7 @@ TEST_F(on_terminal, a_series_pasted_at_the_title_is_played_key_by_key) {
   // Nothing of the paste is left over for the next series' names.
   ASSERT_TRUE(start_two_player_series("ivo ena"));
   ASSERT_TRUE(wait_for_screen(session, " Ivo          na potezu!\r\n"));
-  type(session, "\x03");
-  expect_death_with_terminal_found(SIGINT);
+  end_with_ctrl_c();
 }
 
 TEST_F(on_terminal, an_escape_sequence_slowed_on_the_wire_is_still_one_key) {
@@ -124,8 +121,7 @@ TEST_F(on_terminal, a_digit_well_after_a_lone_escape_acts) {
   type(session, "9");
   ASSERT_TRUE(wait_for_screen(session, marko_to_move));
   EXPECT_THAT(last_screen(), HasSubstr("\r\n        |       |   X                   7"));
-  type(session, "\x03");
-  expect_death_with_terminal_found(SIGINT);
+  end_with_ctrl_c();
 }
 
 TEST_F(on_terminal, a_utf8_terminal_shows_the_smiling_face) {
@@ -137,8 +133,7 @@ TEST_F(on_terminal, a_utf8_terminal_shows_the_smiling_face) {
       session, "\r\n Ana, cestitamo \xe2\x98\xbb\r\n\r\n Igrati dalje: 1. Da\r\n               2. Ne\r\n"));
   // The redraw shows it the same way.
   expect_drawn_again_once([&] { resize(session, 30, 90); });
-  type(session, "\x03");
-  expect_death_with_terminal_found(SIGINT);
+  end_with_ctrl_c();
 }
 
 // Only what a key waits on reaches the terminal: keys typed ahead replace

@@ -50,8 +50,7 @@ TEST_F(on_terminal, stop_and_continue_give_the_terminal_back_and_take_it_again) 
   }
   type(session, "5");
   ASSERT_TRUE(wait_for_screen(session, marko_to_move));
-  type(session, "\x03");
-  expect_death_with_terminal_found(SIGINT);
+  end_with_ctrl_c();
 }
 
 TEST_F(on_terminal, a_stop_from_outside_gets_key_mode_back_on_continue) {
@@ -72,8 +71,7 @@ TEST_F(on_terminal, a_stop_signal_ignored_at_start_stays_ignored) {
   EXPECT_EQ(session.output.substr(before), "");
   type(session, "5");
   ASSERT_TRUE(wait_for_screen(session, marko_to_move));
-  type(session, "\x03");
-  expect_death_with_terminal_found(SIGINT);
+  end_with_ctrl_c();
   EXPECT_EQ(occurrences_of(session.output, leave_alternate), 1u);
 }
 
@@ -104,8 +102,7 @@ TEST_F(on_terminal, a_stop_at_a_name_prompt_goes_on_with_the_name) {
                 "a\r");
   ASSERT_TRUE(wait_for(session, "anx\b \ba\r\n"));
   ASSERT_TRUE(wait_for_screen(session, ana_to_move));
-  type(session, "\x03");
-  expect_death_with_terminal_found(SIGINT);
+  end_with_ctrl_c();
 }
 
 struct ending_case {
@@ -151,8 +148,7 @@ TEST_P(on_a_terminal_found_without_signal_keys, ctrl_c_still_ends_the_game) {
   if (GetParam().series != nullptr) {
     ASSERT_TRUE(choose_series(GetParam().series));
   }
-  type(session, "\x03");
-  expect_death_with_terminal_found(SIGINT);
+  end_with_ctrl_c();
 }
 
 INSTANTIATE_TEST_SUITE_P(places, on_a_terminal_found_without_signal_keys,
@@ -196,8 +192,7 @@ TEST_F(on_terminal, non_blocking_input_waits_for_keys) {
   EXPECT_TRUE(stays_quiet(session));
   ASSERT_TRUE(start_two_player_series("ana marko"));
   ASSERT_TRUE(wait_for_screen(session, ana_to_move));
-  type(session, "\x03");
-  expect_death_with_terminal_found(SIGINT);
+  end_with_ctrl_c();
 }
 
 // Keys typed on the terminal that the game has not read yet.
@@ -281,8 +276,7 @@ TEST_P(signals_at_a_name, leave_nothing_typed_for_the_shell) {
     ASSERT_TRUE(wait_for(session, std::string(enter_alternate) + clear + "\r\n Ime igraca: ane"));
     type(session, "\r");
     ASSERT_TRUE(wait_for_screen(session, " Ane          na potezu!\r\n"));
-    type(session, "\x03");
-    expect_death_with_terminal_found(SIGINT);
+    end_with_ctrl_c();
   }
 }
 

@@ -27,8 +27,7 @@ TEST_F(on_terminal, ctrl_d_at_a_name_ends_only_that_read) {
   ASSERT_TRUE(wait_for_screen(session, std::string(13, ' ') + " na potezu!\r\n"));
   type(session, "5");
   ASSERT_TRUE(wait_for_screen(session, marko_to_move));
-  type(session, "\x03");
-  expect_death_with_terminal_found(SIGINT);
+  end_with_ctrl_c();
 }
 
 // A name as a person types it, edited by the game: what the screen shows
@@ -49,8 +48,7 @@ TEST_P(names_typed_on_terminal, show_what_the_name_becomes) {
   type(session, GetParam().typed);
   ASSERT_TRUE(wait_for(session, "\r\n Ime igraca: " + GetParam().shown + "\r\n"));
   ASSERT_TRUE(wait_for_screen(session, "\r\n\r\n" + GetParam().prompt + "\r\n"));
-  type(session, "\x03");
-  expect_death_with_terminal_found(SIGINT);
+  end_with_ctrl_c();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -111,8 +109,7 @@ TEST_F(on_terminal, erase_rubs_out_a_wide_character_on_a_utf8_terminal) {
                 "na\r");
   ASSERT_TRUE(wait_for(session, "\r\n Ime igraca: a\xe4\xb8\xad\b \b\b \bna\r\n"));
   ASSERT_TRUE(wait_for_screen(session, ana_to_move));
-  type(session, "\x03");
-  expect_death_with_terminal_found(SIGINT);
+  end_with_ctrl_c();
 }
 
 TEST_F(on_terminal, enter_ends_a_name_without_the_terminal_mapping_it) {
@@ -120,8 +117,7 @@ TEST_F(on_terminal, enter_ends_a_name_without_the_terminal_mapping_it) {
   ASSERT_TRUE(choose_series("1"));
   type(session, "ana\r");
   ASSERT_TRUE(wait_for_screen(session, ana_to_move));
-  type(session, "\x03");
-  expect_death_with_terminal_found(SIGINT);
+  end_with_ctrl_c();
 }
 
 TEST_F(on_terminal, a_name_line_longer_than_the_terminal_holds_is_taken_whole) {
@@ -138,8 +134,7 @@ TEST_F(on_terminal, a_name_line_longer_than_the_terminal_holds_is_taken_whole) {
   ASSERT_TRUE(wait_for_screen(session, " X" + std::string(4999, 'x') + " na potezu!\r\n"));
   type(session, "5");
   ASSERT_TRUE(wait_for_screen(session, marko_to_move));
-  type(session, "\x03");
-  expect_death_with_terminal_found(SIGINT);
+  end_with_ctrl_c();
 }
 
 TEST_F(on_terminal, a_redraw_during_a_name_shows_the_names_and_the_letters_typed) {
@@ -159,8 +154,7 @@ TEST_F(on_terminal, a_redraw_during_a_name_shows_the_names_and_the_letters_typed
   EXPECT_TRUE(stays_quiet(session));
   type(session, "rko\r");
   ASSERT_TRUE(wait_for_screen(session, ana_to_move));
-  type(session, "\x03");
-  expect_death_with_terminal_found(SIGINT);
+  end_with_ctrl_c();
 }
 
 TEST_F(on_terminal, ctrl_d_then_a_redraw_shows_the_prompts_on_lines_of_their_own) {
@@ -170,8 +164,7 @@ TEST_F(on_terminal, ctrl_d_then_a_redraw_shows_the_prompts_on_lines_of_their_own
   ASSERT_TRUE(wait_for_screen(session, second_name_prompt));
   expect_drawn_again_once([&] { resize(session, 30, 90); });
   EXPECT_EQ(last_screen(), std::string(clear) + "\r\n1. Igrac: \r\n2. Igrac: ");
-  type(session, "\x03");
-  expect_death_with_terminal_found(SIGINT);
+  end_with_ctrl_c();
 }
 
 TEST_F(on_terminal, names_pasted_at_the_title_are_shown_when_taken) {
@@ -179,8 +172,7 @@ TEST_F(on_terminal, names_pasted_at_the_title_are_shown_when_taken) {
   type(session, "2ana marko\r");
   ASSERT_TRUE(wait_for(session, std::string(clear) + "\r\n1. Igrac: ana marko\r\n2. Igrac: " + clear));
   ASSERT_TRUE(wait_for_screen(session, ana_to_move));
-  type(session, "\x03");
-  expect_death_with_terminal_found(SIGINT);
+  end_with_ctrl_c();
 }
 
 TEST_F(on_terminal, editing_keys_are_the_terminals_own) {
@@ -193,8 +185,7 @@ TEST_F(on_terminal, editing_keys_are_the_terminals_own) {
                 "a\r");
   ASSERT_TRUE(wait_for(session, "\r\n Ime igraca: xy\b \b\b \bana ivo\b \b\b \b\b \bevx\b \ba\r\n"));
   ASSERT_TRUE(wait_for_screen(session, ana_to_move));
-  type(session, "\x03");
-  expect_death_with_terminal_found(SIGINT);
+  end_with_ctrl_c();
 }
 
 struct name_case {
@@ -213,8 +204,7 @@ TEST_P(names_on_terminal, are_capitalised_and_padded_in_the_prompt) {
   const auto shown = wait_for_screen(session, prompt);
   ASSERT_TRUE(shown);
   EXPECT_THAT(*shown, EndsWith("\r\n\r\n" + prompt));
-  type(session, "\x03");
-  expect_death_with_terminal_found(SIGINT);
+  end_with_ctrl_c();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -127,6 +127,12 @@ protected:
     EXPECT_TRUE(killed_by(wait_for_end(session), signal_number));
     expect_terminal_found();
   }
+  // Ctrl+C, the way out of a test that played on: the game dies of it and
+  // leaves the terminal as it was found.
+  void end_with_ctrl_c() {
+    type(session, "\x03");
+    expect_death_with_terminal_found(SIGINT);
+  }
 
   // SIGSTOP, which no handler sees, while the shell puts its own mode back;
   // then the continue.
