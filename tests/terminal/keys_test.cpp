@@ -150,8 +150,7 @@ TEST_F(on_terminal, keys_typed_ahead_leave_only_the_screen_the_game_waits_on) {
   EXPECT_EQ(session.output.substr(from), *played);
   EXPECT_THAT(*played, HasSubstr("\r\n    X   |   X   |       "));
   EXPECT_THAT(*played, HasSubstr("\r\n    O   |   O   |       "));
-  type(session, "\x03");
-  expect_death_with_terminal_found(SIGINT);
+  end_with_ctrl_c();
 }
 
 // What was typed is never skipped: the names' screen goes out with their
@@ -166,8 +165,7 @@ TEST_F(on_terminal, names_typed_ahead_are_shown_before_the_screens_that_replace_
   EXPECT_EQ(session.output.substr(from),
             std::string(clear) + "\r\n1. Igrac: ana marko\r\n2. Igrac: " + *played);
   EXPECT_THAT(*played, HasSubstr("\r\n    O   |   O   |       "));
-  type(session, "\x03");
-  expect_death_with_terminal_found(SIGINT);
+  end_with_ctrl_c();
 }
 
 TEST_F(on_terminal, a_series_prints_what_the_same_series_prints_through_a_pipe) {
