@@ -149,8 +149,7 @@ void console_close() {
 }
 
 void clear_screen() {
-  screen_output().start_screen();
-  std::cout << (terminal.output_to_terminal ? clear_on_terminal : clear_elsewhere);
+  screen_output().start_screen(terminal.output_to_terminal ? clear_on_terminal : clear_elsewhere);
 }
 
 int read_key() {
