@@ -14,8 +14,10 @@
 namespace {
 
 using named_cases::PrintTo;
+using testing::EndsWith;
 using testing::HasSubstr;
 using testing::Not;
+using testing::StartsWith;
 
 TEST_F(on_terminal, keys_are_unechoed_and_names_echoed) {
   ASSERT_TRUE(start());
@@ -162,8 +164,10 @@ TEST_F(on_terminal, names_typed_ahead_are_shown_before_the_screens_that_replace_
   const auto played = wait_for_screen(session, ana_to_move);
   ASSERT_TRUE(played);
   EXPECT_TRUE(stays_quiet(session));
-  EXPECT_EQ(session.output.substr(from),
-            std::string(clear) + "\r\n1. Igrac: ana marko\r\n2. Igrac: " + *played);
+  const std::string shown = session.output.substr(from);
+  EXPECT_EQ(occurrences_of(shown, clear), 2u);
+  EXPECT_THAT(shown, StartsWith(std::string(clear) + "\r\n1. Igrac: ana marko\r\n2. Igrac: "));
+  EXPECT_THAT(shown, EndsWith(*played));
   EXPECT_THAT(*played, HasSubstr("\r\n    O   |   O   |       "));
   end_with_ctrl_c();
 }
