@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-// Every screen and text the player sees, written to standard output. The
-// console holds what is written and sends it in one write when the game
-// next waits for a key or a name, so a flush sends nothing and no screen
+// Every screen and text the player sees, each built whole and handed to
+// standard output at once. The console holds what is written and sends it
+// in one write when the game next waits for a key or a name, so no screen
 // goes out half drawn.
 
 void show_title_screen();

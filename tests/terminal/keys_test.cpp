@@ -9,12 +9,15 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
 using named_cases::PrintTo;
+using testing::EndsWith;
 using testing::HasSubstr;
 using testing::Not;
+using testing::StartsWith;
 
 TEST_F(on_terminal, keys_are_unechoed_and_names_echoed) {
   ASSERT_TRUE(start());
@@ -135,39 +138,84 @@ TEST_F(on_terminal, a_utf8_terminal_shows_the_smiling_face) {
   end_with_ctrl_c();
 }
 
+// Only what a key waits on reaches the terminal: keys typed ahead replace
+// the screens before them unseen.
+TEST_F(on_terminal, keys_typed_ahead_leave_only_the_screen_the_game_waits_on) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(start_two_player_series("ana marko"));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
+  const std::size_t from = session.output.size();
+  type(session, "1425");
+  const auto played = wait_for_screen(session, ana_to_move);
+  ASSERT_TRUE(played);
+  EXPECT_TRUE(stays_quiet(session));
+  EXPECT_EQ(session.output.substr(from), *played);
+  EXPECT_THAT(*played, HasSubstr("\r\n    X   |   X   |       "));
+  EXPECT_THAT(*played, HasSubstr("\r\n    O   |   O   |       "));
+  end_with_ctrl_c();
+}
+
+// What was typed is never skipped: the names' screen goes out with their
+// echo, and of the moves typed after them only the last screen.
+TEST_F(on_terminal, names_typed_ahead_are_shown_before_the_screens_that_replace_them) {
+  ASSERT_TRUE(start());
+  const std::size_t from = session.output.size();
+  type(session, "2ana marko\r1425");
+  const auto played = wait_for_screen(session, ana_to_move);
+  ASSERT_TRUE(played);
+  EXPECT_TRUE(stays_quiet(session));
+  const std::string shown = session.output.substr(from);
+  EXPECT_EQ(occurrences_of(shown, clear), 2u);
+  EXPECT_THAT(shown, StartsWith(std::string(clear) + "\r\n1. Igrac: ana marko\r\n2. Igrac: "));
+  EXPECT_THAT(shown, EndsWith(*played));
+  EXPECT_THAT(*played, HasSubstr("\r\n    O   |   O   |       "));
+  end_with_ctrl_c();
+}
+
 TEST_F(on_terminal, a_series_prints_what_the_same_series_prints_through_a_pipe) {
-  const std::string keys = "5"
-                           "9\x1b[15~"
-                           "1"
-                           "3"
-                           "7"
-                           "2"
-                           "4"
-                           "8"
-                           "6"
-                           "x1"
-                           "14253"
-                           "2"
-                           "3";
-  const piped_run piped = run_piped("2ana marko\n" + keys);
+  // Each step draws one screen: in "86x1" the play-again question ignores
+  // all but the "1". The last key closes the game.
+  const std::vector<std::string> steps{"5",    "9", "\x1b[15~", "1", "3", "7", "2", "4",
+                                       "86x1", "1", "4",        "2", "5", "3", "2"};
+  std::string keys;
+  for (const std::string& step : steps) {
+    keys += step;
+  }
+  const piped_run piped = run_piped("2ana marko\n" + keys + "3");
   ASSERT_TRUE(exited_with(piped.status, 0));
   EXPECT_THAT(piped.output, Not(HasSubstr("\x1b[?1049")));
+  std::string expected = piped.output;
+  for (std::size_t at = expected.find(piped_clear); at != std::string::npos;
+       at = expected.find(piped_clear, at)) {
+    expected.replace(at, std::string(piped_clear).size(), clear);
+  }
+  std::vector<std::string> screens;
+  for (std::size_t at = expected.rfind(clear); screens.size() < steps.size();
+       at = expected.rfind(clear, at - 1)) {
+    std::string screen = expected.substr(at, expected.find(clear, at + 1) - at);
+    for (std::size_t line_end = screen.find('\n'); line_end != std::string::npos;
+         line_end = screen.find('\n', line_end + 2)) {
+      screen.insert(line_end, 1, '\r');
+    }
+    screens.insert(screens.begin(), screen);
+  }
 
   ASSERT_TRUE(start());
   ASSERT_TRUE(start_two_player_series("ana marko"));
   ASSERT_TRUE(wait_for_screen(session, ana_to_move));
-  type(session, keys);
+  // On a terminal a key typed ahead replaces the screen before it unseen:
+  // each step goes in once the screen before it is drawn.
+  for (std::size_t step = 0; step < steps.size(); ++step) {
+    type(session, steps[step]);
+    ASSERT_TRUE(wait_for(session, screens[step])) << "no screen after step " << step;
+  }
+  type(session, "3");
   ASSERT_TRUE(exited_with(wait_for_end(session), 0));
   std::string shown = without_carriage_returns(session.output);
   const std::size_t echo = shown.find("ana marko\n");
   ASSERT_NE(echo, std::string::npos);
   shown.erase(echo, 10);
   // The terminal's run is the piped one on the alternate screen.
-  std::string expected = piped.output;
-  for (std::size_t at = expected.find(piped_clear); at != std::string::npos;
-       at = expected.find(piped_clear, at)) {
-    expected.replace(at, std::string(piped_clear).size(), clear);
-  }
   EXPECT_EQ(shown, enter_alternate + expected + leave_alternate);
 }
 

@@ -3,7 +3,8 @@
 // are the terminal the game takes the alternate screen, as full-screen
 // programs do, reads names key by key with its own echo and editing, and
 // draws its screen again after a resize or a return from the background.
-// What the screens write goes out in one write before each wait for input.
+// What the screens write goes out in one write before each wait for input;
+// on the full screen a screen that a key already typed replaces does not.
 // This file holds the seam's functions and the reading of names; the rooms
 // beside it hold the terminal's modes (terminal), the signal handlers
 // (signals), standard output (frame_output) and the byte sources (key_wait).
@@ -106,10 +107,13 @@ bool locale_speaks_utf8() {
 void console_open() {
   standard_output = std::cout.rdbuf(&screen_output());
   terminal.output_to_terminal = isatty(STDOUT_FILENO) != 0;
-  const bool utf8 = locale_speaks_utf8();
-  terminal.face_in_utf8 = terminal.output_to_terminal && utf8;
   terminal.keys_from_terminal =
       isatty(STDIN_FILENO) != 0 && tcgetattr(STDIN_FILENO, &terminal.found_mode) == 0;
+  // The locale tells only how a terminal shows the face and how wide a
+  // typed character is: between pipes and files it is never read.
+  if (terminal.output_to_terminal || terminal.keys_from_terminal) {
+    terminal.face_in_utf8 = locale_speaks_utf8() && terminal.output_to_terminal;
+  }
   if (!terminal.keys_from_terminal) {
     return;
   }
@@ -145,12 +149,15 @@ void console_close() {
 }
 
 void clear_screen() {
-  screen_output().start_screen();
-  std::cout << (terminal.output_to_terminal ? clear_on_terminal : clear_elsewhere);
+  screen_output().start_screen(terminal.output_to_terminal ? clear_on_terminal : clear_elsewhere);
 }
 
 int read_key() {
-  screen_output().send();
+  // On the full screen the key wait sends the screen, unless a key is
+  // already there to replace it.
+  if (!terminal.full_screen) {
+    screen_output().send();
+  }
   return read_grouped_key([](byte_wait wait) { return input_byte(terminal, screen_output(), input(), wait); },
                           input().pending);
 }

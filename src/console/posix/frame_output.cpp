@@ -36,6 +36,20 @@ void output_failed(terminal_state& terminal, int error) {
 
 } // namespace
 
+// The screen before is dropped only where it still stands whole at the end
+// of what waits to go out.
+void frame_output::start_screen(std::string_view clear) {
+  shown_.clear();
+  const bool unseen = terminal_.full_screen && !echoed_ && screen_start_ < pending_.size() &&
+                      pending_.compare(screen_start_, clear.size(), clear) == 0;
+  if (unseen) {
+    pending_.resize(screen_start_);
+  }
+  echoed_ = false;
+  screen_start_ = pending_.size();
+  add(clear);
+}
+
 void frame_output::take_alternate_screen() {
   pending_ += enter_alternate_screen;
   terminal_.alternate = 1;
@@ -45,6 +59,7 @@ void frame_output::send() {
   if (!pending_.empty()) {
     write_frame(pending_);
     pending_.clear();
+    screen_start_ = std::string::npos;
   }
 }
 

@@ -74,8 +74,9 @@ void wait_to_be_in_front(terminal_state& terminal, frame_output& output, std::st
 // False where the wait must start over. In the background after bg, the
 // game waits to be in front again: a shell's fg sends no continue to a job
 // that runs, and a read now would only stop the game in the shell's mode.
-// The echo of a name's typing goes out before the game waits; a paste is
-// echoed whole.
+// What was written goes out before the game waits, and not while a key is
+// already there: a paste is echoed whole, and on the full screen a screen
+// that a waiting key replaces never goes out.
 bool ready_to_wait(terminal_state& terminal, frame_output& output, std::string_view typed, bool redraws) {
   if (terminal.owned == 0 && redraws && terminal.parent_resumes) {
     wait_to_be_in_front(terminal, output, typed);
