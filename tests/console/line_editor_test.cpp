@@ -69,6 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  "ana ", "ana ivo \b \b\b \b\b \b\b \b\n"},
                     editing_case{"sequences_and_controls_are_dropped", "a\x1b[3~\x1b[[A\x1bOP\x01\t\x16n\r",
                                  line_end::entered, "an", "an\n"},
+                    editing_case{"strings_are_dropped_whole", "An\x1b]0;PWNED\aa\x1bP+q544e\x1b\\\r",
+                                 line_end::entered, "Ana", "Ana\n"},
                     editing_case{"c1_controls_are_dropped", "a\x9b\xc2\x9bn\r", line_end::entered, "an",
                                  "an\n"},
                     editing_case{"a_lead_byte_alone_is_a_character", "Jos\xe9\r", line_end::entered,
