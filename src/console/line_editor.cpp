@@ -111,6 +111,10 @@ line_end read_edited_line(const next_byte& next, input_state& state, const line_
       erase_word(line, keys, echo);
     } else if (byte == escape) {
       (void)read_escape_key(next, state);
+    } else if (byte == '\t') {
+      // A Tab parts words as a space does, on the screen too.
+      line += ' ';
+      echo(" ");
     } else if (byte >= first_printable) {
       const std::string character = whole_character(next, state, byte);
       line += character;

@@ -80,10 +80,11 @@ INSTANTIATE_TEST_SUITE_P(
                         "ana ivo\x17\x17"
                         "eva\r",
                         "ana ivo\b \b\b \b\b \b\b \b\b \b\b \b\b \beva", " Eva          na potezu!"},
-        typed_name_case{"keys_that_name_nothing", "a\x1b[Dn\x1b[C\x1b[3~\x1bOP\ta\r", "ana",
+        typed_name_case{"keys_that_name_nothing", "a\x1b[Dn\x1b[C\x1b[3~\x1bOPa\r", "ana",
                         " Ana          na potezu!"},
         typed_name_case{"strings_name_nothing", "an\x1b]0;PWNED\a\x1bP$q5\x1b\\\x1b_7\x1b\\a\r", "ana",
                         " Ana          na potezu!"},
+        typed_name_case{"a_tab_ends_the_word", "ana\tivo\r", "ana ivo", " Ana          na potezu!"},
         typed_name_case{"escape_typed_literally", "\x16\x1b[?1049lana\r", "ana", " Ana          na potezu!"},
         typed_name_case{"utf8_kept",
                         "\xc5\xa1"
