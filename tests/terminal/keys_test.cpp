@@ -173,6 +173,10 @@ TEST_F(on_terminal, a_series_prints_what_the_same_series_prints_through_a_pipe) 
   const std::size_t echo = shown.find("ana marko\n");
   ASSERT_NE(echo, std::string::npos);
   shown.erase(echo, 10);
+  // The second name, taken from that line, is shown after its prompt.
+  const std::size_t taken = shown.find("2. Igrac: marko\n");
+  ASSERT_NE(taken, std::string::npos);
+  shown.erase(taken + 10, 6);
   // The terminal's run is the piped one on the alternate screen.
   std::string expected = piped.output;
   for (std::size_t at = expected.find(piped_clear); at != std::string::npos;

@@ -180,8 +180,25 @@ TEST_F(on_terminal, ctrl_d_then_a_redraw_shows_the_prompts_on_lines_of_their_own
 TEST_F(on_terminal, names_pasted_at_the_title_are_shown_when_taken) {
   ASSERT_TRUE(start());
   type(session, "2ana marko\r");
-  ASSERT_TRUE(wait_for(session, std::string(clear) + "\r\n1. Igrac: ana marko\r\n2. Igrac: " + clear));
+  ASSERT_TRUE(wait_for(session, std::string(clear) + "\r\n1. Igrac: ana marko\r\n2. Igrac: marko\r\n" + clear));
   ASSERT_TRUE(wait_for_screen(session, ana_to_move));
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
+
+TEST_F(on_terminal, a_word_left_from_an_earlier_series_is_shown_after_the_prompt_that_takes_it) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(start_two_player_series("ana marko ivo"));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
+  type(session, "14253");
+  ASSERT_TRUE(wait_for_screen(session, play_again_end));
+  type(session, "2");
+  ASSERT_TRUE(wait_for_screen(session, menu_end));
+  type(session, "1");
+  ASSERT_TRUE(wait_for(session, std::string(clear) + single_name_prompt + "ivo\r\n" + clear));
+  ASSERT_TRUE(wait_for_screen(session, " Ivo          na potezu!\r\n"));
+  // A redraw shows it too.
+  expect_drawn_again_once([&] { resize(session, 30, 90); });
   type(session, "\x03");
   expect_death_with_terminal_found(SIGINT);
 }

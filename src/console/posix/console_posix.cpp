@@ -74,10 +74,16 @@ void echo_typing(const terminal_state& keys, frame_output& output, std::string_v
 }
 
 // A name read key by key and edited here, so that what the screen shows is
-// what the name becomes.
+// what the name becomes. A name taken from a line typed earlier is shown
+// after its prompt as if typed there.
 void read_word_edited(terminal_state& keys, frame_output& output, input_source& source, std::string& name) {
   const next_byte next = [&](byte_wait wait) { return terminal_byte(keys, output, source.typed, wait); };
   const echo_text echo = [&](std::string_view text) { echo_typing(keys, output, text); };
+  if (source.pending.line_rest >> name) {
+    echo(name + "\n");
+    output.keep_on_screen(name + "\n");
+    return;
+  }
   while (!(source.pending.line_rest >> name)) {
     source.typed.clear();
     const line_end end = read_edited_line(next, source.pending, keys.editing, source.typed, echo);
