@@ -166,6 +166,22 @@ TEST_F(on_terminal, a_redraw_during_a_name_shows_the_names_and_the_letters_typed
   expect_death_with_terminal_found(SIGINT);
 }
 
+TEST_F(on_terminal, a_resize_during_a_paste_shows_each_letter_once) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(choose_series("2"));
+  std::size_t typed = 0;
+  // The resize lands while the paste is being echoed, now and then.
+  for (unsigned short round = 0; round < 8; ++round) {
+    type(session, std::string(1800, 'x'));
+    typed += 1800;
+    resize(session, static_cast<unsigned short>(30 + round), 90);
+    ASSERT_TRUE(settles(session));
+    EXPECT_EQ(occurrences_of(last_screen(), "x"), typed) << "round " << round;
+  }
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
+
 TEST_F(on_terminal, ctrl_d_then_a_redraw_shows_the_prompts_on_lines_of_their_own) {
   ASSERT_TRUE(start());
   ASSERT_TRUE(choose_series("2"));
