@@ -10,9 +10,12 @@ bool is_continuation(char byte) {
 }
 
 // The bytes of the line's last character: a whole UTF-8 character, or one
-// byte where the end is no such character.
-std::size_t last_character_size(const std::string& line) {
+// byte where the end is no such character or the set is single-byte.
+std::size_t last_character_size(const std::string& line, bool utf8) {
   std::size_t size = 1;
+  if (!utf8) {
+    return size;
+  }
   while (size < line.size() && size < 4 && is_continuation(line[line.size() - size])) {
     ++size;
   }
@@ -41,12 +44,14 @@ int columns_of(const line_editing_keys& keys, std::string_view character) {
   return columns < 0 ? 1 : columns;
 }
 
+bool is_control_byte(unsigned char byte) { return byte < 0x20 || byte == 0x7f; }
+
 // Erase takes the last character with the combining marks on it, and rubs
 // out the cells it took.
 void erase_character(std::string& line, const line_editing_keys& keys, const echo_text& echo) {
   int columns = 0;
   while (!line.empty() && columns == 0) {
-    const std::size_t size = last_character_size(line);
+    const std::size_t size = last_character_size(line, keys.utf8);
     columns = columns_of(keys, std::string_view(line).substr(line.size() - size));
     line.erase(line.size() - size);
   }
@@ -71,13 +76,19 @@ bool is_c1_control(char32_t character) { return character >= 0x80 && character <
 // A printable byte, or a UTF-8 character whose rest follows in time. A lead
 // byte that no rest follows is a character of its own, as a terminal in
 // another character set sends it; a character cut short later is dropped.
-// The byte that cut it short is read next.
-std::string whole_character(const next_byte& next, input_state& state, int first) {
+// The byte that cut it short is read next. Nothing where the terminal would
+// show nothing of it.
+std::string whole_character(const next_byte& next, input_state& state, const line_editing_keys& keys,
+                            int first) {
   std::string character(1, static_cast<char>(first));
-  if (!read_utf8_rest(next, state, first, character)) {
-    return character.size() == 1 ? character : std::string{};
+  if (keys.utf8 && !read_utf8_rest(next, state, first, character) && character.size() > 1) {
+    return {};
   }
-  return is_c1_control(code_point(character)) ? std::string{} : character;
+  const char32_t code = code_point(character);
+  if (is_c1_control(code) || (keys.columns != nullptr && keys.columns(code) < 0)) {
+    return {};
+  }
+  return character;
 }
 
 } // namespace
@@ -116,9 +127,24 @@ line_end read_edited_line(const next_byte& next, input_state& state, const line_
       line += ' ';
       echo(" ");
     } else if (byte >= first_printable) {
-      const std::string character = whole_character(next, state, byte);
+      const std::string character = whole_character(next, state, keys, byte);
       line += character;
       echo(character);
     }
   }
+}
+
+void drop_controls(std::string& name, bool utf8) {
+  std::string kept;
+  for (std::size_t at = 0; at < name.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(name[at]);
+    const bool utf8_c1 = utf8 && byte == 0xc2 && at + 1 < name.size() &&
+                         is_c1_control(static_cast<unsigned char>(name[at + 1]));
+    if (utf8_c1) {
+      ++at;
+    } else if (!is_control_byte(byte) && (utf8 || !is_c1_control(byte))) {
+      kept += name[at];
+    }
+  }
+  name = kept;
 }

@@ -120,6 +120,56 @@ TEST(line_editing_keys, erase_rubs_out_the_cells_a_character_took) {
   EXPECT_EQ(accented.echo, "ana\xcc\x81\b \b\n");
 }
 
+// ISO 8859-1 as its locale reads it: the C1 controls show nothing.
+int latin1_cells(char32_t byte) { return byte >= 0x80 && byte < 0xa0 ? -1 : 1; }
+
+TEST(line_editing_keys, in_a_single_byte_set_take_every_byte_as_a_character) {
+  const line_editing_keys keys{.utf8 = false, .columns = latin1_cells};
+  // What UTF-8 would call a character cut short, and a lead byte with its
+  // continuation, are each two characters; erase takes one byte.
+  const edited result = edit(piped("\xe7\xaa" "b\xe9\xe9" "a\xc5\xa1\x7f\x85\r"), keys);
+  EXPECT_EQ(result.line, "\xe7\xaa" "b\xe9\xe9" "a\xc5");
+  EXPECT_EQ(result.echo, "\xe7\xaa" "b\xe9\xe9" "a\xc5\xa1\b \b\n");
+}
+
+// As in the C locale: nothing beyond ASCII is known but a combining acute.
+int ascii_and_an_accent(char32_t character) {
+  if (character == U'\u0301') {
+    return 0;
+  }
+  return character < 0x80 ? 1 : -1;
+}
+
+TEST(line_editing_keys, a_character_the_terminal_would_not_show_is_not_kept) {
+  const line_editing_keys keys{.columns = ascii_and_an_accent};
+  const edited result = edit(piped("x\xcd\xb8" "e\xcc\x81\x7f" "y\r"), keys);
+  EXPECT_EQ(result.line, "xy");
+  EXPECT_EQ(result.echo, "xe\xcc\x81\b \b" "y\n");
+}
+
+struct controls_case {
+  const char* name;
+  bool utf8;
+  std::string read;
+  std::string kept;
+};
+
+class names_for_a_terminal : public testing::TestWithParam<controls_case> {};
+
+TEST_P(names_for_a_terminal, lose_their_controls) {
+  std::string name = GetParam().read;
+  drop_controls(name, GetParam().utf8);
+  EXPECT_EQ(name, GetParam().kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    words, names_for_a_terminal,
+    testing::Values(controls_case{"c0_and_delete", true, "\x1b]2;x\a" "a\x7f" "b\x01", "]2;xab"},
+                    controls_case{"utf8_c1", true, "a\xc2\x9b" "5m\xc2\xa0" "b\xc5\x9b", "a5m\xc2\xa0" "b\xc5\x9b"},
+                    controls_case{"single_byte_c1", false, "a\x9b" "5m\xc2\xa0" "b", "a5m\xc2\xa0" "b"},
+                    controls_case{"a_c1_lead_at_the_end", true, "ab\xc2", "ab\xc2"}),
+    named_cases::by_name);
+
 TEST(line_editing_keys, leave_the_byte_after_a_cut_sequence_for_the_next_read) {
   // ESC and a lone "[" that timed out: Enter still ends the line.
   byte_source source = piped("a\x1b[");

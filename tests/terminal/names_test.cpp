@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "ana ivo\x17"
                         "eva\r",
                         "ana ivo\b \b\b \b\b \beva", " Ana          na potezu!"},
-        typed_name_case{"erase_a_fullwidth_character", "ana\xef\xbc\x81\x7f\r", "ana\xef\xbc\x81\b \b",
+        typed_name_case{"erase_a_fullwidth_character", "ana\xef\xbc\x81\x7f\r", "ana\xef\xbc\x81\b \b\b \b",
                         " Ana          na potezu!"},
         typed_name_case{"empty_lines_read_nothing", "\r\rana\r", "\r\n\r\nana", " Ana          na potezu!"}),
     named_cases::by_name);
@@ -116,6 +116,50 @@ TEST_F(on_terminal, erase_rubs_out_a_wide_character_on_a_utf8_terminal) {
   ASSERT_TRUE(wait_for_screen(session, ana_to_move));
   type(session, "\x03");
   expect_death_with_terminal_found(SIGINT);
+}
+
+TEST_F(on_terminal, in_a_single_byte_locale_every_byte_typed_is_a_character) {
+  if (!latin1_locale_ready()) {
+    GTEST_SKIP() << "no ISO 8859-1 locale could be made (localedef and the locales' sources)";
+  }
+  ASSERT_TRUE(start({.latin1_locale = true}));
+  ASSERT_TRUE(choose_series("2"));
+  // Bytes that UTF-8 would take for a character cut short, a little apart.
+  for (const char* letter : {"\xe7", "\xaa", "b"}) {
+    type(session, letter);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  type(session, "\r");
+  ASSERT_TRUE(wait_for(session, "\xe7\xaa" "b\r\n2. Igrac: "));
+  // Erase takes one byte; E9 E9 61 is kept as typed.
+  type(session, "\xe9\xe9\xe9\x7f" "a\r");
+  ASSERT_TRUE(wait_for(session, "\xe9\xe9\xe9\b \b" "a\r\n"));
+  ASSERT_TRUE(wait_for_screen(session, " \xe7\xaa" "b          na potezu!\r\n"));
+  type(session, "5");
+  ASSERT_TRUE(wait_for_screen(session, " \xe9\xe9" "a          na potezu!\r\n"));
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
+
+TEST_F(on_terminal, in_the_c_locale_erase_takes_a_combining_mark_with_its_letter) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(choose_series("1"));
+  // An accent on the e, then Backspace: the terminal shows "xy".
+  type(session, "xe\xcc\x81\x7f" "y\r");
+  ASSERT_TRUE(wait_for(session, "xe\xcc\x81\b \b" "y\r\n"));
+  ASSERT_TRUE(wait_for_screen(session, " Xy           na potezu!\r\n"));
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
+
+TEST_F(on_terminal, names_from_a_file_reach_the_terminal_without_their_controls) {
+  start_on_terminal(session, {.input_file = "2ana\x1b]2;PWNED\a \x1b[5mmarko\x9b\n14253" "23"});
+  EXPECT_TRUE(exited_with(wait_for_end(session), 0));
+  EXPECT_THAT(session.output, HasSubstr(" Ana]2;PWNED  na potezu!\r\n"));
+  EXPECT_THAT(session.output, HasSubstr("\r\n Ana]2;PWNED, cestitamo "));
+  EXPECT_THAT(session.output, Not(HasSubstr("\x1b]")));
+  EXPECT_THAT(session.output, Not(HasSubstr("\x1b[5m")));
+  EXPECT_THAT(session.output, Not(HasSubstr("\a")));
 }
 
 TEST_F(on_terminal, enter_ends_a_name_without_the_terminal_mapping_it) {

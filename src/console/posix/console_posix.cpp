@@ -9,6 +9,7 @@
 // (signals), standard output (frame_output) and the byte sources (key_wait).
 #include "frame_output.h"
 #include "key_wait.h"
+#include "locale_characters.h"
 #include "signals.h"
 #include "terminal.h"
 
@@ -171,5 +172,10 @@ void read_word(std::string& name) {
   } else {
     read_line_word([](byte_wait wait) { return input_byte(terminal, screen_output(), input(), wait); },
                    input().pending, name);
+    // A terminal would act on a control in a name from a file; a pipe or a
+    // file gets the name as it came.
+    if (terminal.output_to_terminal) {
+      drop_controls(name, characters_in_locale().utf8);
+    }
   }
 }
