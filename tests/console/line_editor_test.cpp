@@ -1,6 +1,7 @@
 #include "console/line_editor.h"
 #include "support/byte_source.h"
 #include "support/named_cases.h"
+#include "support/terminal_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -58,8 +59,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  line_end::entered, "ana", "anx\b \ba\n"},
                     editing_case{"erase_takes_a_whole_character", "a\xf0\x9f\x98\x80\x7f\r",
                                  line_end::entered, "a", "a\xf0\x9f\x98\x80\b \b\n"},
-                    editing_case{"erase_takes_one_stray_byte", "a\xbf\xbf\x7f\r", line_end::entered, "a\xbf",
-                                 "a\xbf\xbf\b \b\n"},
+                    editing_case{"stray_bytes_are_no_utf8_characters", "a\xbf\xbf\x7f\r", line_end::entered, "",
+                                 "a\b \b\n"},
+                    editing_case{"an_overlong_form_is_no_utf8_character", "a\xe0\x81\x81\xc1\xa1" "b\r",
+                                 line_end::entered, "ab", "ab\n"},
                     editing_case{"erase_stops_at_the_prompt",
                                  "\x7f\x7f"
                                  "a\r",
@@ -75,8 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  "ana ivo\n"},
                     editing_case{"c1_controls_are_dropped", "a\x9b\xc2\x9bn\r", line_end::entered, "an",
                                  "an\n"},
-                    editing_case{"a_lead_byte_alone_is_a_character", "Jos\xe9\r", line_end::entered,
-                                 "Jos\xe9", "Jos\xe9\n"},
+                    editing_case{"a_lead_byte_alone_is_no_utf8_character", "Jos\xe9\r", line_end::entered, "Jos",
+                                 "Jos\n"},
                     editing_case{"a_character_cut_short_later_is_dropped",
                                  "a\xe2\x82"
                                  "b\r",
@@ -168,6 +171,65 @@ INSTANTIATE_TEST_SUITE_P(
                     controls_case{"utf8_c1", true, "a\xc2\x9b" "5m\xc2\xa0" "b\xc5\x9b", "a5m\xc2\xa0" "b\xc5\x9b"},
                     controls_case{"single_byte_c1", false, "a\x9b" "5m\xc2\xa0" "b", "a5m\xc2\xa0" "b"},
                     controls_case{"a_c1_lead_at_the_end", true, "ab\xc2", "ab\xc2"}),
+    named_cases::by_name);
+
+// A name typed after a prompt of 3 cells on a screen 10 wide, shown on a
+// model of the terminal: by the echo alone, or drawn again from the prompt
+// where erase goes back over the margin.
+struct margin_case {
+  const char* name;
+  std::string typed;
+  std::string line;
+};
+
+class names_at_the_margin : public testing::TestWithParam<margin_case> {
+protected:
+  static constexpr int width = 10;
+  static constexpr int prompt = 3;
+
+  static terminal_screen screen_with_prompt() {
+    terminal_screen screen;
+    screen.width = width;
+    show(screen, "ab:");
+    return screen;
+  }
+
+  std::string shown(bool drawn_again_from_the_prompt) {
+    terminal_screen screen = screen_with_prompt();
+    name_screen place{.width = width, .start_column = prompt, .drawn_again = false, .draw_again = {}};
+    if (drawn_again_from_the_prompt) {
+      place.draw_again = [&screen](std::string_view line) {
+        screen = screen_with_prompt();
+        show(screen, line);
+      };
+    }
+    byte_source source = piped(GetParam().typed);
+    input_state state;
+    std::string line;
+    (void)read_edited_line(std::ref(source), state, {}, line,
+                           [&screen](std::string_view text) { show(screen, text); }, place);
+    EXPECT_EQ(line, GetParam().line);
+    EXPECT_EQ(screen.fault, "");
+    return text_from(screen, 0, prompt);
+  }
+
+  // A blank at the end shows as nothing.
+  static std::string visible(std::string line) { return line.erase(line.find_last_not_of(' ') + 1); }
+};
+
+TEST_P(names_at_the_margin, show_the_line_by_their_echo_alone) {
+  EXPECT_EQ(shown(false), visible(GetParam().line));
+}
+
+TEST_P(names_at_the_margin, show_the_line_drawn_again) { EXPECT_EQ(shown(true), visible(GetParam().line)); }
+
+INSTANTIATE_TEST_SUITE_P(
+    rows, names_at_the_margin,
+    testing::Values(margin_case{"erase_over_one_margin", "abcdefghij\x7f\x7f\x7f\x7f", "abcdef"},
+                    margin_case{"exact_fit_then_erase_over_it", "abcdefg\x7f\x7f" "x", "abcdex"},
+                    margin_case{"erase_over_two_margins", std::string(25, 'x') + std::string(20, '\x7f'), "xxxxx"},
+                    margin_case{"kill_over_three_rows", std::string(25, 'x') + "\x15" "ab", "ab"},
+                    margin_case{"word_erase_over_a_margin", "ab " + std::string(12, 'y') + "\x17", "ab "}),
     named_cases::by_name);
 
 TEST(line_editing_keys, leave_the_byte_after_a_cut_sequence_for_the_next_read) {

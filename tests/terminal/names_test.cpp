@@ -1,6 +1,7 @@
 // Names typed on the terminal: the game echoes and edits them as the
 // terminal's own line would, and shows what each name becomes.
 #include "support/named_cases.h"
+#include "support/terminal_screen.h"
 #include "terminal/terminal_fixture.h"
 
 #include <gmock/gmock.h>
@@ -160,6 +161,87 @@ TEST_F(on_terminal, names_from_a_file_reach_the_terminal_without_their_controls)
   EXPECT_THAT(session.output, Not(HasSubstr("\x1b]")));
   EXPECT_THAT(session.output, Not(HasSubstr("\x1b[5m")));
   EXPECT_THAT(session.output, Not(HasSubstr("\a")));
+}
+
+// A name typed on a narrow terminal, over its right margin: what the screen
+// shows after the prompt, replayed as xterm shows it, is what the name is.
+struct narrow_case {
+  const char* name;
+  std::string typed; // Enter not included
+  std::string shown;
+  bool utf8 = false;
+};
+
+class names_over_the_margin : public on_terminal, public testing::WithParamInterface<narrow_case> {};
+
+constexpr unsigned short narrow_rows = 8;
+constexpr unsigned short narrow_columns = 20;
+
+std::string padded_turn_prompt(std::string name) {
+  name[0] = static_cast<char>(name[0] - 32);
+  const std::size_t padding = name.size() < 12 ? 12 - name.size() : 0;
+  return " " + name + std::string(padding, ' ') + " na potezu!\r\n";
+}
+
+TEST_P(names_over_the_margin, show_what_the_name_becomes) {
+  ASSERT_TRUE(start({.utf8_locale = GetParam().utf8}));
+  resize(session, narrow_rows, narrow_columns);
+  ASSERT_TRUE(choose_series("2"));
+  type(session, GetParam().typed);
+  ASSERT_TRUE(settles(session));
+  terminal_screen screen;
+  screen.width = narrow_columns;
+  screen.height = narrow_rows;
+  if (GetParam().utf8) {
+    screen.columns = [](char32_t character) { return character == U'\u4e2d' ? 2 : 1; };
+  }
+  show(screen, last_screen());
+  EXPECT_EQ(screen.fault, "");
+  EXPECT_EQ(text_from(screen, 1, 0), "1. Igrac: " + GetParam().shown);
+  type(session, " marko\r");
+  ASSERT_TRUE(wait_for_screen(session, padded_turn_prompt(GetParam().shown)));
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    narrow, names_over_the_margin,
+    testing::Values(narrow_case{"exact_fit_then_erase", "abcdefghij\x7fZ", "abcdefghiZ"},
+                    narrow_case{"exact_fit_then_erase_twice", "abcdefghij\x7f\x7fyz", "abcdefghyz"},
+                    narrow_case{"erase_back_over_the_margin",
+                                "abcdefghijklmno\x7f\x7f\x7f\x7f\x7f\x7f\x7f", "abcdefgh"},
+                    narrow_case{"kill_over_rows", std::string(35, 'x') + "\x15" + "ana", "ana"},
+                    narrow_case{"kill_of_rows_scrolled_off", std::string(400, 'x') + "\x15" + "ana", "ana"},
+                    narrow_case{"word_erase_over_rows", "ana " + std::string(30, 'x') + "\x17", "ana"},
+                    narrow_case{"wide_character_at_the_margin",
+                                "abcdefghi\xe4\xb8\xad\x7f"
+                                "x",
+                                "abcdefghix", true},
+                    narrow_case{"wide_character_after_the_margin",
+                                "abcdefghi\xe4\xb8\xad"
+                                "x\x7f\x7f"
+                                "y",
+                                "abcdefghiy", true}),
+    named_cases::by_name);
+
+TEST_F(on_terminal, a_name_over_the_margin_is_erased_right_after_a_resize) {
+  ASSERT_TRUE(start());
+  resize(session, narrow_rows, narrow_columns);
+  ASSERT_TRUE(choose_series("2"));
+  type(session, std::string(25, 'x'));
+  ASSERT_TRUE(settles(session));
+  resize(session, narrow_rows, 30);
+  ASSERT_TRUE(settles(session));
+  type(session, std::string(10, '\x7f'));
+  ASSERT_TRUE(settles(session));
+  terminal_screen screen;
+  screen.width = 30;
+  screen.height = narrow_rows;
+  show(screen, last_screen());
+  EXPECT_EQ(screen.fault, "");
+  EXPECT_EQ(text_from(screen, 1, 0), "1. Igrac: " + std::string(15, 'x'));
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
 }
 
 TEST_F(on_terminal, enter_ends_a_name_without_the_terminal_mapping_it) {
