@@ -114,6 +114,10 @@ int cells_of(const edit& editing, std::string_view text) {
   return cells;
 }
 
+std::string up_to(echo_place from, echo_place to) {
+  return from.row > to.row ? "\x1b[" + std::to_string(from.row - to.row) + "A" : std::string{};
+}
+
 // The line cut back to `size` bytes, and its echo rubbed out. On the row
 // of the cursor the cells are rubbed out one by one, as a terminal's line
 // mode does; from the right margin, where a backspace is not the same on
@@ -123,6 +127,9 @@ int cells_of(const edit& editing, std::string_view text) {
 void cut_back_to(edit& editing, std::size_t size) {
   const int cells = cells_of(editing, std::string_view(editing.line).substr(size));
   editing.line.erase(size);
+  if (cells == 0) {
+    return;
+  }
   const int row_start = editing.at.row == 0 ? editing.screen.start_column : 0;
   if (cells <= editing.at.column - row_start) {
     if (editing.screen.width > 0 && editing.at.column >= editing.screen.width) {
@@ -133,6 +140,15 @@ void cut_back_to(edit& editing, std::size_t size) {
       }
     }
     editing.at.column -= cells;
+    if (editing.at.row > 0 && editing.at.column == 0) {
+      // A row left empty: where a wide character went to the next row for
+      // want of room, the line now ends short of the margin above.
+      const echo_place now = place_after(editing.line, start_of(editing.screen), editing.screen.width, editing.keys);
+      if (now.column < editing.screen.width) {
+        editing.echo(up_to(editing.at, now) + "\x1b[" + std::to_string(now.column + 1) + "G");
+        editing.at = now;
+      }
+    }
     return;
   }
   if (editing.screen.draw_again) {
@@ -145,11 +161,7 @@ void cut_back_to(edit& editing, std::size_t size) {
     // What was cut began the next row: the cursor waits at its start.
     now = {.row = now.row + 1, .column = 0};
   }
-  std::string moves;
-  if (editing.at.row > now.row) {
-    moves = "\x1b[" + std::to_string(editing.at.row - now.row) + "A";
-  }
-  editing.echo(moves + "\x1b[" + std::to_string(now.column + 1) + "G\x1b[J");
+  editing.echo(up_to(editing.at, now) + "\x1b[" + std::to_string(now.column + 1) + "G\x1b[J");
   editing.at = now;
 }
 
@@ -244,7 +256,11 @@ line_end read_edited_line(const next_byte& next, input_state& state, const line_
       show(editing, " ");
     } else if (byte >= first_printable) {
       const std::string character = whole_character(next, state, keys, byte);
-      if (!character.empty()) {
+      // A mark goes on the character before it on the screen's row; with
+      // none there, the terminal would put it nowhere.
+      const int row_start = editing.at.row == 0 ? screen.start_column : 0;
+      const bool placed = !character.empty() && (columns_of(keys, character) > 0 || editing.at.column > row_start);
+      if (placed) {
         show(editing, character);
       }
     }
