@@ -143,7 +143,8 @@ void cut_back_to(edit& editing, std::size_t size) {
     if (editing.at.row > 0 && editing.at.column == 0) {
       // A row left empty: where a wide character went to the next row for
       // want of room, the line now ends short of the margin above.
-      const echo_place now = place_after(editing.line, start_of(editing.screen), editing.screen.width, editing.keys);
+      const echo_place now =
+          place_after(editing.line, start_of(editing.screen), editing.screen.width, editing.keys);
       if (now.column < editing.screen.width) {
         editing.echo(up_to(editing.at, now) + "\x1b[" + std::to_string(now.column + 1) + "G");
         editing.at = now;
@@ -259,7 +260,8 @@ line_end read_edited_line(const next_byte& next, input_state& state, const line_
       // A mark goes on the character before it on the screen's row; with
       // none there, the terminal would put it nowhere.
       const int row_start = editing.at.row == 0 ? screen.start_column : 0;
-      const bool placed = !character.empty() && (columns_of(keys, character) > 0 || editing.at.column > row_start);
+      const bool placed =
+          !character.empty() && (columns_of(keys, character) > 0 || editing.at.column > row_start);
       if (placed) {
         show(editing, character);
       }

@@ -88,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                     grouping_case{"dcs_apc_pm_sos",
                                   "\x1bP1$r0m\x1b\\\x1b_1\x1b\\\x1b^2\x1b\\\x1bX3\x1b\\4",
                                   {key_unnamed, key_unnamed, key_unnamed, key_unnamed, '4'}},
-                    grouping_case{"string_ended_by_a_sequence_takes_it_along", "\x1b]0;12\x1b[A3", {key_unnamed, '3'}},
+                    grouping_case{
+                        "string_ended_by_a_sequence_takes_it_along", "\x1b]0;12\x1b[A3", {key_unnamed, '3'}},
                     grouping_case{"nul_byte",
                                   std::string("\0"
                                               "1",

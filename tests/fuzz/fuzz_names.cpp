@@ -30,7 +30,8 @@ int cells_in_utf8(char32_t character) {
   if (character >= 0x300 && character < 0x370) {
     return 0;
   }
-  const bool wide = (character >= 0x4e00 && character < 0xa000) || (character >= 0xff01 && character < 0xff61);
+  const bool wide =
+      (character >= 0x4e00 && character < 0xa000) || (character >= 0xff01 && character < 0xff61);
   return wide ? 2 : 1;
 }
 
@@ -149,8 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state.line.clear();
     draw_from_the_prompt(state, "");
     const line_end end = read_edited_line(
-        source, pending, state.keys, state.line, [&state](std::string_view text) { show(state.screen, text); },
-        state.place);
+        source, pending, state.keys, state.line,
+        [&state](std::string_view text) { show(state.screen, text); }, state.place);
     if (end == line_end::ended && next == size) {
       check(state);
       return 0;

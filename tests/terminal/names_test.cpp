@@ -131,13 +131,18 @@ TEST_F(on_terminal, in_a_single_byte_locale_every_byte_typed_is_a_character) {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
   }
   type(session, "\r");
-  ASSERT_TRUE(wait_for(session, "\xe7\xaa" "b\r\n2. Igrac: "));
+  ASSERT_TRUE(wait_for(session, "\xe7\xaa"
+                                "b\r\n2. Igrac: "));
   // Erase takes one byte; E9 E9 61 is kept as typed.
-  type(session, "\xe9\xe9\xe9\x7f" "a\r");
-  ASSERT_TRUE(wait_for(session, "\xe9\xe9\xe9\b \b" "a\r\n"));
-  ASSERT_TRUE(wait_for_screen(session, " \xe7\xaa" "b          na potezu!\r\n"));
+  type(session, "\xe9\xe9\xe9\x7f"
+                "a\r");
+  ASSERT_TRUE(wait_for(session, "\xe9\xe9\xe9\b \b"
+                                "a\r\n"));
+  ASSERT_TRUE(wait_for_screen(session, " \xe7\xaa"
+                                       "b          na potezu!\r\n"));
   type(session, "5");
-  ASSERT_TRUE(wait_for_screen(session, " \xe9\xe9" "a          na potezu!\r\n"));
+  ASSERT_TRUE(wait_for_screen(session, " \xe9\xe9"
+                                       "a          na potezu!\r\n"));
   type(session, "\x03");
   expect_death_with_terminal_found(SIGINT);
 }
@@ -146,15 +151,18 @@ TEST_F(on_terminal, in_the_c_locale_erase_takes_a_combining_mark_with_its_letter
   ASSERT_TRUE(start());
   ASSERT_TRUE(choose_series("1"));
   // An accent on the e, then Backspace: the terminal shows "xy".
-  type(session, "xe\xcc\x81\x7f" "y\r");
-  ASSERT_TRUE(wait_for(session, "xe\xcc\x81\b \b" "y\r\n"));
+  type(session, "xe\xcc\x81\x7f"
+                "y\r");
+  ASSERT_TRUE(wait_for(session, "xe\xcc\x81\b \b"
+                                "y\r\n"));
   ASSERT_TRUE(wait_for_screen(session, " Xy           na potezu!\r\n"));
   type(session, "\x03");
   expect_death_with_terminal_found(SIGINT);
 }
 
 TEST_F(on_terminal, names_from_a_file_reach_the_terminal_without_their_controls) {
-  start_on_terminal(session, {.input_file = "2ana\x1b]2;PWNED\a \x1b[5mmarko\x9b\n14253" "23"});
+  start_on_terminal(session, {.input_file = "2ana\x1b]2;PWNED\a \x1b[5mmarko\x9b\n14253"
+                                            "23"});
   EXPECT_TRUE(exited_with(wait_for_end(session), 0));
   EXPECT_THAT(session.output, HasSubstr(" Ana]2;PWNED  na potezu!\r\n"));
   EXPECT_THAT(session.output, HasSubstr("\r\n Ana]2;PWNED, cestitamo "));
@@ -208,8 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
     narrow, names_over_the_margin,
     testing::Values(narrow_case{"exact_fit_then_erase", "abcdefghij\x7fZ", "abcdefghiZ"},
                     narrow_case{"exact_fit_then_erase_twice", "abcdefghij\x7f\x7fyz", "abcdefghyz"},
-                    narrow_case{"erase_back_over_the_margin",
-                                "abcdefghijklmno\x7f\x7f\x7f\x7f\x7f\x7f\x7f", "abcdefgh"},
+                    narrow_case{"erase_back_over_the_margin", "abcdefghijklmno\x7f\x7f\x7f\x7f\x7f\x7f\x7f",
+                                "abcdefgh"},
                     narrow_case{"kill_over_rows", std::string(35, 'x') + "\x15" + "ana", "ana"},
                     narrow_case{"kill_of_rows_scrolled_off", std::string(400, 'x') + "\x15" + "ana", "ana"},
                     narrow_case{"word_erase_over_rows", "ana " + std::string(30, 'x') + "\x17", "ana"},
@@ -322,7 +330,8 @@ TEST_F(on_terminal, ctrl_d_then_a_redraw_shows_the_prompts_on_lines_of_their_own
 TEST_F(on_terminal, names_pasted_at_the_title_are_shown_when_taken) {
   ASSERT_TRUE(start());
   type(session, "2ana marko\r");
-  ASSERT_TRUE(wait_for(session, std::string(clear) + "\r\n1. Igrac: ana marko\r\n2. Igrac: marko\r\n" + clear));
+  ASSERT_TRUE(
+      wait_for(session, std::string(clear) + "\r\n1. Igrac: ana marko\r\n2. Igrac: marko\r\n" + clear));
   ASSERT_TRUE(wait_for_screen(session, ana_to_move));
   type(session, "\x03");
   expect_death_with_terminal_found(SIGINT);

@@ -481,7 +481,8 @@ bool latin1_locale_ready() {
     // Made aside and moved into place whole: tests run side by side.
     const std::string command = "mkdir -p '" + folder + "' && aside=$(mktemp -d '" + folder +
                                 "/making.XXXXXX') && localedef -i en_US -f ISO-8859-1 \"$aside/made\" "
-                                ">/dev/null 2>&1; mv -T \"$aside/made\" '" + made + "' 2>/dev/null; rm -rf \"$aside\"";
+                                ">/dev/null 2>&1; mv -T \"$aside/made\" '" +
+                                made + "' 2>/dev/null; rm -rf \"$aside\"";
     if (access((made + "/LC_CTYPE").c_str(), R_OK) != 0) {
       (void)std::system(command.c_str());
     }

@@ -29,7 +29,7 @@ struct start_options {
   bool latin1_locale = false;         // ... or a single-byte one, ISO 8859-1 (latin1_locale_ready())
   // Standard input a file holding these bytes instead of the terminal.
   const char* input_file = nullptr;
-  bool other_editing_keys = false;    // erase, kill and word erase on Ctrl+X, Ctrl+K, Ctrl+T
+  bool other_editing_keys = false; // erase, kill and word erase on Ctrl+X, Ctrl+K, Ctrl+T
   bool without_controlling_terminal = false;
   output_to output = output_to::terminal;
 };
