@@ -119,30 +119,33 @@ bool read_utf8_rest(const next_byte& next, input_state& state, int lead, std::st
 }
 
 // A sequence, a string, Alt with a key (ESC ESC and a sequence is Alt with
-// that sequence's key), or nothing in time: the Esc key alone.
+// that sequence's key), or nothing in time: the Esc key alone. An ESC that
+// ends a string unterminated begins what is read as the rest of this key.
 int read_escape_key(const next_byte& next, input_state& state) {
-  int byte = take_byte(next, state, byte_wait::rest_of_key);
-  if (byte == no_byte || byte == key_input_ended) {
-    keep_byte(byte, state);
-    return escape;
-  }
-  if (byte == escape) {
-    byte = take_byte(next, state, byte_wait::rest_of_key);
-    if (byte != '[' && byte != 'O') {
+  for (;;) {
+    int byte = take_byte(next, state, byte_wait::rest_of_key);
+    if (byte == no_byte || byte == key_input_ended) {
       keep_byte(byte, state);
-      return key_unnamed;
+      return escape;
     }
-  }
-  if (byte == '[' || byte == 'O') {
-    skip_sequence_rest(next, state, byte);
-  } else if (is_string_introducer(byte)) {
-    if (skip_string_rest(next, state)) {
-      return read_escape_key(next, state);
+    if (byte == escape) {
+      byte = take_byte(next, state, byte_wait::rest_of_key);
+      if (byte != '[' && byte != 'O') {
+        keep_byte(byte, state);
+        return key_unnamed;
+      }
     }
-  } else {
-    skip_utf8_rest(next, state, byte);
+    if (byte == '[' || byte == 'O') {
+      skip_sequence_rest(next, state, byte);
+    } else if (is_string_introducer(byte)) {
+      if (skip_string_rest(next, state)) {
+        continue;
+      }
+    } else {
+      skip_utf8_rest(next, state, byte);
+    }
+    return key_unnamed;
   }
-  return key_unnamed;
 }
 
 int read_grouped_key(const next_byte& next, input_state& state) {

@@ -1,5 +1,6 @@
 #include "line_editor.h"
 
+#include <array>
 #include <cstddef>
 #include <string>
 
@@ -48,8 +49,8 @@ char32_t code_point(std::string_view character) {
 // A sequence that spells its character in more bytes than it needs is no
 // UTF-8; a terminal shows it as something else.
 bool is_shortest_form(std::string_view character) {
-  constexpr char32_t least[] = {0, 0x80, 0x800, 0x10000};
-  return code_point(character) >= least[character.size() - 1];
+  constexpr std::array<char32_t, 4> least{0, 0x80, 0x800, 0x10000};
+  return code_point(character) >= least.at(character.size() - 1);
 }
 
 int columns_of(const line_editing_keys& keys, std::string_view character) {
@@ -189,6 +190,15 @@ std::size_t before_last_word(const edit& editing) {
   return size;
 }
 
+// A mark goes on the character before it on the screen's row; with none
+// there, the terminal would put it nowhere.
+void type_character(edit& editing, const std::string& character) {
+  const int row_start = editing.at.row == 0 ? editing.screen.start_column : 0;
+  if (!character.empty() && (columns_of(editing.keys, character) > 0 || editing.at.column > row_start)) {
+    show(editing, character);
+  }
+}
+
 } // namespace
 
 echo_place place_after(std::string_view text, echo_place from, int width, const line_editing_keys& keys) {
@@ -256,15 +266,7 @@ line_end read_edited_line(const next_byte& next, input_state& state, const line_
       // A Tab parts words as a space does, on the screen too.
       show(editing, " ");
     } else if (byte >= first_printable) {
-      const std::string character = whole_character(next, state, keys, byte);
-      // A mark goes on the character before it on the screen's row; with
-      // none there, the terminal would put it nowhere.
-      const int row_start = editing.at.row == 0 ? screen.start_column : 0;
-      const bool placed =
-          !character.empty() && (columns_of(keys, character) > 0 || editing.at.column > row_start);
-      if (placed) {
-        show(editing, character);
-      }
+      type_character(editing, whole_character(next, state, keys, byte));
     }
   }
 }

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include <langinfo.h>
-#include <locale.h>
 
 namespace {
 
