@@ -348,7 +348,24 @@ TEST_F(on_terminal, a_word_left_from_an_earlier_series_is_shown_after_the_prompt
   type(session, "1");
   ASSERT_TRUE(wait_for(session, std::string(clear) + single_name_prompt + "ivo\r\n" + clear));
   ASSERT_TRUE(wait_for_screen(session, " Ivo          na potezu!\r\n"));
-  // A redraw shows it too.
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
+
+TEST_F(on_terminal, a_redraw_at_the_next_prompt_shows_a_name_taken_from_an_earlier_line) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(choose_series("1"));
+  type(session, "ana marko\r");
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
+  type(session, "19");
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
+  type(session, "4");
+  ASSERT_TRUE(wait_for_screen(session, play_again_end));
+  type(session, "2");
+  ASSERT_TRUE(wait_for_screen(session, menu_end));
+  type(session, "2");
+  ASSERT_TRUE(wait_for_screen(session, second_name_prompt));
+  EXPECT_EQ(last_screen(), std::string(clear) + "\r\n1. Igrac: marko\r\n2. Igrac: ");
   expect_drawn_again_once([&] { resize(session, 30, 90); });
   type(session, "\x03");
   expect_death_with_terminal_found(SIGINT);
