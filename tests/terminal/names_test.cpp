@@ -252,6 +252,22 @@ TEST_F(on_terminal, a_name_over_the_margin_is_erased_right_after_a_resize) {
   expect_death_with_terminal_found(SIGINT);
 }
 
+TEST_F(on_terminal, a_name_typed_while_the_screens_go_into_a_file_is_erased_over_the_margin) {
+  ASSERT_TRUE(start({.output = output_to::file}));
+  resize(session, narrow_rows, narrow_columns);
+  type(session, "2");
+  // The echo starts at the left of its own line; 25 letters take two rows.
+  type(session, std::string(25, 'x') + std::string(10, '\x7f') + "ab");
+  ASSERT_TRUE(settles(session));
+  terminal_screen screen;
+  screen.width = narrow_columns;
+  show(screen, session.output.substr(session.output.find('x')));
+  EXPECT_EQ(screen.fault, "");
+  EXPECT_EQ(text_from(screen, 0, 0), std::string(15, 'x') + "ab");
+  type(session, "\x03");
+  EXPECT_TRUE(killed_by(wait_for_end(session), SIGINT));
+}
+
 TEST_F(on_terminal, enter_ends_a_name_without_the_terminal_mapping_it) {
   ASSERT_TRUE(start({.found_without_icrnl = true}));
   ASSERT_TRUE(choose_series("1"));
