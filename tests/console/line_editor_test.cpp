@@ -262,10 +262,10 @@ INSTANTIATE_TEST_SUITE_P(
                                                        "ab",
                                 "ab"},
                     margin_case{"word_erase_over_a_margin", "ab " + std::string(12, 'y') + "\x17", "ab "},
-        margin_case{"word_erase_back_to_a_line_that_fills_its_row",
-                    "abcdef ghijklmnopqr\x17"
-                    "x",
-                    "abcdef x"}),
+                    margin_case{"word_erase_back_to_a_line_that_fills_its_row",
+                                "abcdef ghijklmnopqr\x17"
+                                "x",
+                                "abcdef x"}),
     named_cases::by_name);
 
 TEST(line_editing_keys, leave_the_byte_after_a_cut_sequence_for_the_next_read) {
