@@ -40,6 +40,33 @@ void skip_sequence_rest(const next_byte& next, input_state& state, int introduce
   }
 }
 
+// OSC, DCS, APC, PM and SOS: a string that runs to BEL or to ST (ESC and a
+// backslash), whatever it holds. A pause ends it unterminated, and so does
+// an ESC followed by anything else, which starts the next key.
+bool is_string_introducer(int byte) {
+  return byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X';
+}
+
+// True where an ESC ended the string and begins the next key.
+bool skip_string_rest(const next_byte& next, input_state& state) {
+  constexpr int bell = 0x07;
+  for (;;) {
+    const int byte = take_byte(next, state, byte_wait::rest_of_key);
+    if (byte == bell) {
+      return false;
+    }
+    if (byte == no_byte || byte == key_input_ended) {
+      keep_byte(byte, state);
+      return false;
+    }
+    if (byte == escape) {
+      const int after = take_byte(next, state, byte_wait::rest_of_key);
+      keep_byte(after == '\\' ? no_byte : after, state);
+      return after != '\\' && after != no_byte && after != key_input_ended;
+    }
+  }
+}
+
 } // namespace
 
 bool word_waiting(input_state& state) {
@@ -93,27 +120,34 @@ bool read_utf8_rest(const next_byte& next, input_state& state, int lead, std::st
   return true;
 }
 
-// A sequence, Alt with a key (ESC ESC and a sequence is Alt with that
-// sequence's key), or nothing in time: the Esc key alone.
+// A sequence, a string, Alt with a key (ESC ESC and a sequence is Alt with
+// that sequence's key), or nothing in time: the Esc key alone. An ESC that
+// ends a string unterminated begins what is read as the rest of this key.
 int read_escape_key(const next_byte& next, input_state& state) {
-  int byte = take_byte(next, state, byte_wait::rest_of_key);
-  if (byte == no_byte || byte == key_input_ended) {
-    keep_byte(byte, state);
-    return escape;
-  }
-  if (byte == escape) {
-    byte = take_byte(next, state, byte_wait::rest_of_key);
-    if (byte != '[' && byte != 'O') {
+  for (;;) {
+    int byte = take_byte(next, state, byte_wait::rest_of_key);
+    if (byte == no_byte || byte == key_input_ended) {
       keep_byte(byte, state);
-      return key_unnamed;
+      return escape;
     }
+    if (byte == escape) {
+      byte = take_byte(next, state, byte_wait::rest_of_key);
+      if (byte != '[' && byte != 'O') {
+        keep_byte(byte, state);
+        return key_unnamed;
+      }
+    }
+    if (byte == '[' || byte == 'O') {
+      skip_sequence_rest(next, state, byte);
+    } else if (is_string_introducer(byte)) {
+      if (skip_string_rest(next, state)) {
+        continue;
+      }
+    } else {
+      skip_utf8_rest(next, state, byte);
+    }
+    return key_unnamed;
   }
-  if (byte == '[' || byte == 'O') {
-    skip_sequence_rest(next, state, byte);
-  } else {
-    skip_utf8_rest(next, state, byte);
-  }
-  return key_unnamed;
 }
 
 int read_grouped_key(const next_byte& next, input_state& state) {

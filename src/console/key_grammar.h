@@ -7,9 +7,10 @@
 #include <string>
 
 // Keys and names come from one stream of bytes. A keystroke can arrive as
-// several bytes (an escape sequence from a function or arrow key, Alt with
-// a key, a UTF-8 character); each is grouped into one key that names
-// nothing, so that its bytes are never taken for digits. A name is read a
+// several bytes (an escape sequence from a function or arrow key, a string
+// such as a terminal's answer or a title, Alt with a key, a UTF-8
+// character); each is grouped into one key that names nothing, so that its
+// bytes are never taken for digits or for a name's letters. A name is read a
 // line at a time, as a console hands a line over on Enter.
 
 // What a byte source gives when the rest of a key did not come in time.

@@ -1,6 +1,8 @@
 #include "line_editor.h"
 
+#include <array>
 #include <cstddef>
+#include <string>
 
 namespace {
 
@@ -9,10 +11,21 @@ bool is_continuation(char byte) {
   return value >= 0x80 && value <= 0xbf;
 }
 
-// The bytes of the line's last character: a whole UTF-8 character, or one
-// byte where the end is no such character.
-std::size_t last_character_size(const std::string& line) {
+// The bytes of the character that starts at `at`: a whole UTF-8 character,
+// or one byte in a single-byte set. A line holds whole characters only.
+std::size_t character_size_at(std::string_view text, std::size_t at, bool utf8) {
+  if (!utf8) {
+    return 1;
+  }
+  const auto size = static_cast<std::size_t>(utf8_continuations(static_cast<unsigned char>(text[at]))) + 1;
+  return at + size <= text.size() ? size : 1;
+}
+
+std::size_t last_character_size(std::string_view line, bool utf8) {
   std::size_t size = 1;
+  if (!utf8) {
+    return size;
+  }
   while (size < line.size() && size < 4 && is_continuation(line[line.size() - size])) {
     ++size;
   }
@@ -33,6 +46,13 @@ char32_t code_point(std::string_view character) {
   return value;
 }
 
+// A sequence that spells its character in more bytes than it needs is no
+// UTF-8; a terminal shows it as something else.
+bool is_shortest_form(std::string_view character) {
+  constexpr std::array<char32_t, 4> least{0, 0x80, 0x800, 0x10000};
+  return code_point(character) >= least.at(character.size() - 1);
+}
+
 int columns_of(const line_editing_keys& keys, std::string_view character) {
   if (keys.columns == nullptr) {
     return 1;
@@ -41,53 +61,186 @@ int columns_of(const line_editing_keys& keys, std::string_view character) {
   return columns < 0 ? 1 : columns;
 }
 
-// Erase takes the last character with the combining marks on it, and rubs
-// out the cells it took.
-void erase_character(std::string& line, const line_editing_keys& keys, const echo_text& echo) {
-  int columns = 0;
-  while (!line.empty() && columns == 0) {
-    const std::size_t size = last_character_size(line);
-    columns = columns_of(keys, std::string_view(line).substr(line.size() - size));
-    line.erase(line.size() - size);
-  }
-  for (int cell = 0; cell < columns; ++cell) {
-    echo("\b \b");
-  }
-}
-
-void erase_word(std::string& line, const line_editing_keys& keys, const echo_text& echo) {
-  while (!line.empty() && line.back() == ' ') {
-    erase_character(line, keys, echo);
-  }
-  while (!line.empty() && line.back() != ' ') {
-    erase_character(line, keys, echo);
-  }
-}
+bool is_control_byte(unsigned char byte) { return byte < 0x20 || byte == 0x7f; }
 
 // C1 controls, as a byte of their own or as UTF-8: a terminal may act on
 // them as on an escape sequence.
 bool is_c1_control(char32_t character) { return character >= 0x80 && character <= 0x9f; }
 
-// A printable byte, or a UTF-8 character whose rest follows in time. A lead
-// byte that no rest follows is a character of its own, as a terminal in
-// another character set sends it; a character cut short later is dropped.
-// The byte that cut it short is read next.
-std::string whole_character(const next_byte& next, input_state& state, int first) {
+// A printable byte, or a UTF-8 character whose rest follows in time; in
+// UTF-8 nothing else is a character, and what is cut short is dropped, the
+// byte that cut it read next. Nothing where the terminal would show nothing.
+std::string whole_character(const next_byte& next, input_state& state, const line_editing_keys& keys,
+                            int first) {
   std::string character(1, static_cast<char>(first));
-  if (!read_utf8_rest(next, state, first, character)) {
-    return character.size() == 1 ? character : std::string{};
+  if (keys.utf8 && (first >= 0x80 && utf8_continuations(first) == 0)) {
+    return {};
   }
-  return is_c1_control(code_point(character)) ? std::string{} : character;
+  if (keys.utf8 && (!read_utf8_rest(next, state, first, character) || !is_shortest_form(character))) {
+    return {};
+  }
+  const char32_t code = code_point(character);
+  const bool shown = keys.columns != nullptr ? keys.columns(code) >= 0 : !is_c1_control(code);
+  return shown ? character : std::string{};
+}
+
+// The line being edited, and where its echo has left the cursor.
+struct edit {
+  const line_editing_keys& keys;
+  const echo_text& echo;
+  name_screen& screen;
+  std::string& line;
+  echo_place at{};
+};
+
+echo_place start_of(const name_screen& screen) { return {.row = 0, .column = screen.start_column}; }
+
+void lay_out_afresh(edit& editing) {
+  editing.at = place_after(editing.line, start_of(editing.screen), editing.screen.width, editing.keys);
+}
+
+void show(edit& editing, const std::string& character) {
+  editing.line += character;
+  editing.echo(character);
+  editing.at = place_after(character, editing.at, editing.screen.width, editing.keys);
+}
+
+int cells_of(const edit& editing, std::string_view text) {
+  int cells = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t size = character_size_at(text, at, editing.keys.utf8);
+    cells += columns_of(editing.keys, text.substr(at, size));
+    at += size;
+  }
+  return cells;
+}
+
+std::string up_to(echo_place from, echo_place to) {
+  return from.row > to.row ? "\x1b[" + std::to_string(from.row - to.row) + "A" : std::string{};
+}
+
+// The line cut back to `size` bytes, and its echo rubbed out. On the row
+// of the cursor the cells are rubbed out one by one, as a terminal's line
+// mode does; from the right margin, where a backspace is not the same on
+// every terminal, the cursor is put on the first of them. Back over the
+// margin the screen is drawn again, or the cursor is moved up to where the
+// line now ends.
+void cut_back_to(edit& editing, std::size_t size) {
+  const int cells = cells_of(editing, std::string_view(editing.line).substr(size));
+  editing.line.erase(size);
+  if (cells == 0) {
+    return;
+  }
+  const int row_start = editing.at.row == 0 ? editing.screen.start_column : 0;
+  if (cells <= editing.at.column - row_start) {
+    if (editing.screen.width > 0 && editing.at.column >= editing.screen.width) {
+      editing.echo("\x1b[" + std::to_string(editing.at.column - cells + 1) + "G\x1b[K");
+    } else {
+      for (int cell = 0; cell < cells; ++cell) {
+        editing.echo("\b \b");
+      }
+    }
+    editing.at.column -= cells;
+    if (editing.at.row > 0 && editing.at.column == 0) {
+      // A row left empty: where a wide character went to the next row for
+      // want of room, the line now ends short of the margin above.
+      const echo_place now =
+          place_after(editing.line, start_of(editing.screen), editing.screen.width, editing.keys);
+      if (now.column < editing.screen.width) {
+        editing.echo(up_to(editing.at, now) + "\x1b[" + std::to_string(now.column + 1) + "G");
+        editing.at = now;
+      }
+    }
+    return;
+  }
+  if (editing.screen.draw_again) {
+    editing.screen.draw_again(editing.line);
+    lay_out_afresh(editing);
+    return;
+  }
+  echo_place now = place_after(editing.line, start_of(editing.screen), editing.screen.width, editing.keys);
+  if (now.column >= editing.screen.width) {
+    // What was cut began the next row: the cursor waits at its start.
+    now = {.row = now.row + 1, .column = 0};
+  }
+  editing.echo(up_to(editing.at, now) + "\x1b[" + std::to_string(now.column + 1) + "G\x1b[J");
+  editing.at = now;
+}
+
+// Erase takes the last character with the combining marks on it.
+std::size_t before_last_character(const edit& editing, std::size_t size) {
+  int columns = 0;
+  while (size > 0 && columns == 0) {
+    const std::string_view kept = std::string_view(editing.line).substr(0, size);
+    const std::size_t last = last_character_size(kept, editing.keys.utf8);
+    columns = columns_of(editing.keys, kept.substr(size - last));
+    size -= last;
+  }
+  return size;
+}
+
+std::size_t before_last_word(const edit& editing) {
+  std::size_t size = editing.line.size();
+  while (size > 0 && editing.line[size - 1] == ' ') {
+    --size;
+  }
+  while (size > 0 && editing.line[size - 1] != ' ') {
+    size = before_last_character(editing, size);
+  }
+  return size;
+}
+
+// A mark goes on the character before it on the screen's row; with none
+// there, the terminal would put it nowhere.
+void type_character(edit& editing, const std::string& character) {
+  const int row_start = editing.at.row == 0 ? editing.screen.start_column : 0;
+  if (!character.empty() && (columns_of(editing.keys, character) > 0 || editing.at.column > row_start)) {
+    show(editing, character);
+  }
 }
 
 } // namespace
 
+echo_place place_after(std::string_view text, echo_place from, int width, const line_editing_keys& keys) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t size = character_size_at(text, at, keys.utf8);
+    const int cells = columns_of(keys, text.substr(at, size));
+    at += size;
+    if (width > 0 && cells > 0 && from.column + cells > width) {
+      from = {.row = from.row + 1, .column = 0};
+    }
+    from.column += cells;
+  }
+  return from;
+}
+
+void drop_controls(std::string& name, bool utf8) {
+  std::string kept;
+  for (std::size_t at = 0; at < name.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(name[at]);
+    const bool utf8_c1 = utf8 && byte == 0xc2 && at + 1 < name.size() &&
+                         is_c1_control(static_cast<unsigned char>(name[at + 1]));
+    if (utf8_c1) {
+      ++at;
+    } else if (!is_control_byte(byte) && (utf8 || !is_c1_control(byte))) {
+      kept += name[at];
+    }
+  }
+  name = kept;
+}
+
 line_end read_edited_line(const next_byte& next, input_state& state, const line_editing_keys& keys,
-                          std::string& line, const echo_text& echo) {
+                          std::string& line, const echo_text& echo, name_screen& screen) {
   constexpr int delete_byte = 0x7f;
   constexpr int first_printable = 0x20;
+  edit editing{.keys = keys, .echo = echo, .screen = screen, .line = line};
+  lay_out_afresh(editing);
   for (;;) {
     const int byte = take_byte(next, state, byte_wait::new_input);
+    if (screen.drawn_again) {
+      screen.drawn_again = false;
+      lay_out_afresh(editing);
+    }
     if (byte == key_input_ended) {
       return line_end::ended;
     }
@@ -102,19 +255,18 @@ line_end read_edited_line(const next_byte& next, input_state& state, const line_
         return line_end::ended;
       }
     } else if (byte == keys.erase || byte == delete_byte || byte == '\b') {
-      erase_character(line, keys, echo);
+      cut_back_to(editing, before_last_character(editing, line.size()));
     } else if (byte == keys.kill) {
-      while (!line.empty()) {
-        erase_character(line, keys, echo);
-      }
+      cut_back_to(editing, 0);
     } else if (byte == keys.word_erase) {
-      erase_word(line, keys, echo);
+      cut_back_to(editing, before_last_word(editing));
     } else if (byte == escape) {
       (void)read_escape_key(next, state);
+    } else if (byte == '\t') {
+      // A Tab parts words as a space does, on the screen too.
+      show(editing, " ");
     } else if (byte >= first_printable) {
-      const std::string character = whole_character(next, state, byte);
-      line += character;
-      echo(character);
+      type_character(editing, whole_character(next, state, keys, byte));
     }
   }
 }

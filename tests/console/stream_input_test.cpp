@@ -82,6 +82,14 @@ INSTANTIATE_TEST_SUITE_P(
                                   "\x80\xff"
                                   "1",
                                   {0x80, 0xff, '1'}},
+                    grouping_case{"osc_to_bell", "\x1b]0;PWNED\a5", {key_unnamed, '5'}},
+                    grouping_case{"osc_to_string_terminator", "\x1b]2;1234\x1b\\6", {key_unnamed, '6'}},
+                    grouping_case{"osc_52_clipboard", "\x1b]52;c;MTIzNDU2Nzg5\a7", {key_unnamed, '7'}},
+                    grouping_case{"dcs_apc_pm_sos",
+                                  "\x1bP1$r0m\x1b\\\x1b_1\x1b\\\x1b^2\x1b\\\x1bX3\x1b\\4",
+                                  {key_unnamed, key_unnamed, key_unnamed, key_unnamed, '4'}},
+                    grouping_case{
+                        "string_ended_by_a_sequence_takes_it_along", "\x1b]0;12\x1b[A3", {key_unnamed, '3'}},
                     grouping_case{"nul_byte",
                                   std::string("\0"
                                               "1",
@@ -97,6 +105,16 @@ TEST(terminal_grouping, takes_escape_alone_when_nothing_follows_in_time) {
   EXPECT_EQ(read_grouped_key(std::ref(source), state), '5');
   EXPECT_EQ(read_grouped_key(std::ref(source), state), key_unnamed);
   EXPECT_EQ(read_grouped_key(std::ref(source), state), '6');
+  EXPECT_EQ(read_grouped_key(std::ref(source), state), key_input_ended);
+}
+
+TEST(terminal_grouping, a_string_cut_short_by_a_pause_ends_there) {
+  byte_source source{{0x1b, ']', '0', ';', '1', no_byte, '2', 0x1b, ']', '3', 0x1b, no_byte, '4'}};
+  input_state state;
+  EXPECT_EQ(read_grouped_key(std::ref(source), state), key_unnamed);
+  EXPECT_EQ(read_grouped_key(std::ref(source), state), '2');
+  EXPECT_EQ(read_grouped_key(std::ref(source), state), key_unnamed);
+  EXPECT_EQ(read_grouped_key(std::ref(source), state), '4');
   EXPECT_EQ(read_grouped_key(std::ref(source), state), key_input_ended);
 }
 

@@ -52,20 +52,22 @@ TEST_P(keystrokes_that_name_nothing, redraw_the_play_screen_once) {
   expect_drawn_again_once([&] { type(session, GetParam().bytes); });
 }
 
-INSTANTIATE_TEST_SUITE_P(keys, keystrokes_that_name_nothing,
-                         testing::Values(keystroke_case{"f5", "\x1b[15~"},
-                                         keystroke_case{"arrow_up", "\x1b[A"},
-                                         keystroke_case{"alt_f5_as_an_escape_prefix", "\x1b\x1b[15~"},
-                                         keystroke_case{"ctrl_f1_in_the_ss3_form", "\x1bO1;5P"},
-                                         keystroke_case{"alt_f1", "\x1b\x1bOP"},
-                                         keystroke_case{"alt_5", "\x1b"
-                                                                 "5"},
-                                         keystroke_case{"two_byte_character", "\xc5\xa1"},
-                                         keystroke_case{"alt_two_byte_character", "\x1b\xc5\xa1"},
-                                         keystroke_case{"linux_console_f1", "\x1b[[A"},
-                                         keystroke_case{"linux_console_f5", "\x1b[[E"},
-                                         keystroke_case{"fullwidth_digit", "\xef\xbc\x93"}),
-                         named_cases::by_name);
+INSTANTIATE_TEST_SUITE_P(
+    keys, keystrokes_that_name_nothing,
+    testing::Values(
+        keystroke_case{"f5", "\x1b[15~"}, keystroke_case{"arrow_up", "\x1b[A"},
+        keystroke_case{"alt_f5_as_an_escape_prefix", "\x1b\x1b[15~"},
+        keystroke_case{"ctrl_f1_in_the_ss3_form", "\x1bO1;5P"}, keystroke_case{"alt_f1", "\x1b\x1bOP"},
+        keystroke_case{"alt_5", "\x1b"
+                                "5"},
+        keystroke_case{"two_byte_character", "\xc5\xa1"},
+        keystroke_case{"alt_two_byte_character", "\x1b\xc5\xa1"},
+        keystroke_case{"linux_console_f1", "\x1b[[A"}, keystroke_case{"linux_console_f5", "\x1b[[E"},
+        keystroke_case{"fullwidth_digit", "\xef\xbc\x93"}, keystroke_case{"osc_title_to_bell", "\x1b]0;5\a"},
+        keystroke_case{"osc_52_to_string_terminator", "\x1b]52;c;NQ==\x1b\\"},
+        keystroke_case{"dcs", "\x1bP1;5\x1b\\"}, keystroke_case{"apc", "\x1b_5\x1b\\"},
+        keystroke_case{"pm", "\x1b^5\x1b\\"}, keystroke_case{"sos", "\x1bX5\x1b\\"}),
+    named_cases::by_name);
 
 TEST_F(on_terminal, an_escape_sequence_that_arrives_in_pieces_is_one_key) {
   ASSERT_TRUE(start());
@@ -215,6 +217,10 @@ TEST_F(on_terminal, a_series_prints_what_the_same_series_prints_through_a_pipe) 
   const std::size_t echo = shown.find("ana marko\n");
   ASSERT_NE(echo, std::string::npos);
   shown.erase(echo, 10);
+  // The second name, taken from that line, is shown after its prompt.
+  const std::size_t taken = shown.find("2. Igrac: marko\n");
+  ASSERT_NE(taken, std::string::npos);
+  shown.erase(taken + 10, 6);
   // The terminal's run is the piped one on the alternate screen.
   EXPECT_EQ(shown, enter_alternate + expected + leave_alternate);
 }

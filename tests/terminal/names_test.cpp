@@ -1,6 +1,7 @@
 // Names typed on the terminal: the game echoes and edits them as the
 // terminal's own line would, and shows what each name becomes.
 #include "support/named_cases.h"
+#include "support/terminal_screen.h"
 #include "terminal/terminal_fixture.h"
 
 #include <gmock/gmock.h>
@@ -78,8 +79,11 @@ INSTANTIATE_TEST_SUITE_P(
                         "ana ivo\x17\x17"
                         "eva\r",
                         "ana ivo\b \b\b \b\b \b\b \b\b \b\b \b\b \beva", " Eva          na potezu!"},
-        typed_name_case{"keys_that_name_nothing", "a\x1b[Dn\x1b[C\x1b[3~\x1bOP\ta\r", "ana",
+        typed_name_case{"keys_that_name_nothing", "a\x1b[Dn\x1b[C\x1b[3~\x1bOPa\r", "ana",
                         " Ana          na potezu!"},
+        typed_name_case{"strings_name_nothing", "an\x1b]0;PWNED\a\x1bP$q5\x1b\\\x1b_7\x1b\\a\r", "ana",
+                        " Ana          na potezu!"},
+        typed_name_case{"a_tab_ends_the_word", "ana\tivo\r", "ana ivo", " Ana          na potezu!"},
         typed_name_case{"escape_typed_literally", "\x16\x1b[?1049lana\r", "ana", " Ana          na potezu!"},
         typed_name_case{"utf8_kept",
                         "\xc5\xa1"
@@ -96,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "ana ivo\x17"
                         "eva\r",
                         "ana ivo\b \b\b \b\b \beva", " Ana          na potezu!"},
-        typed_name_case{"erase_a_fullwidth_character", "ana\xef\xbc\x81\x7f\r", "ana\xef\xbc\x81\b \b",
+        typed_name_case{"erase_a_fullwidth_character", "ana\xef\xbc\x81\x7f\r", "ana\xef\xbc\x81\b \b\b \b",
                         " Ana          na potezu!"},
         typed_name_case{"empty_lines_read_nothing", "\r\rana\r", "\r\n\r\nana", " Ana          na potezu!"}),
     named_cases::by_name);
@@ -110,6 +114,155 @@ TEST_F(on_terminal, erase_rubs_out_a_wide_character_on_a_utf8_terminal) {
   ASSERT_TRUE(wait_for(session, "\r\n Ime igraca: a\xe4\xb8\xad\b \b\b \bna\r\n"));
   ASSERT_TRUE(wait_for_screen(session, ana_to_move));
   end_with_ctrl_c();
+}
+
+TEST_F(on_terminal, in_a_single_byte_locale_every_byte_typed_is_a_character) {
+  if (!latin1_locale_ready()) {
+    GTEST_SKIP() << "no ISO 8859-1 locale could be made (localedef and the locales' sources)";
+  }
+  ASSERT_TRUE(start({.latin1_locale = true}));
+  ASSERT_TRUE(choose_series("2"));
+  // Bytes that UTF-8 would take for a character cut short, a little apart.
+  for (const char* letter : {"\xe7", "\xaa", "b"}) {
+    type(session, letter);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  type(session, "\r");
+  ASSERT_TRUE(wait_for(session, "\xe7\xaa"
+                                "b\r\n2. Igrac: "));
+  // Erase takes one byte; E9 E9 61 is kept as typed.
+  type(session, "\xe9\xe9\xe9\x7f"
+                "a\r");
+  ASSERT_TRUE(wait_for(session, "\xe9\xe9\xe9\b \b"
+                                "a\r\n"));
+  ASSERT_TRUE(wait_for_screen(session, " \xe7\xaa"
+                                       "b          na potezu!\r\n"));
+  type(session, "5");
+  ASSERT_TRUE(wait_for_screen(session, " \xe9\xe9"
+                                       "a          na potezu!\r\n"));
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
+
+TEST_F(on_terminal, in_the_c_locale_erase_takes_a_combining_mark_with_its_letter) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(choose_series("1"));
+  // An accent on the e, then Backspace: the terminal shows "xy".
+  type(session, "xe\xcc\x81\x7f"
+                "y\r");
+  ASSERT_TRUE(wait_for(session, "xe\xcc\x81\b \b"
+                                "y\r\n"));
+  ASSERT_TRUE(wait_for_screen(session, " Xy           na potezu!\r\n"));
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
+
+TEST_F(on_terminal, names_from_a_file_reach_the_terminal_without_their_controls) {
+  start_on_terminal(session, {.input_file = "2ana\x1b]2;PWNED\a \x1b[5mmarko\x9b\n14253"
+                                            "23"});
+  EXPECT_TRUE(exited_with(wait_for_end(session), 0));
+  EXPECT_THAT(session.output, HasSubstr(" Ana]2;PWNED  na potezu!\r\n"));
+  EXPECT_THAT(session.output, HasSubstr("\r\n Ana]2;PWNED, cestitamo "));
+  EXPECT_THAT(session.output, Not(HasSubstr("\x1b]")));
+  EXPECT_THAT(session.output, Not(HasSubstr("\x1b[5m")));
+  EXPECT_THAT(session.output, Not(HasSubstr("\a")));
+}
+
+// A name typed on a narrow terminal, over its right margin: what the screen
+// shows after the prompt, replayed as xterm shows it, is what the name is.
+struct narrow_case {
+  const char* name;
+  std::string typed; // Enter not included
+  std::string shown;
+  bool utf8 = false;
+};
+
+class names_over_the_margin : public on_terminal, public testing::WithParamInterface<narrow_case> {};
+
+constexpr unsigned short narrow_rows = 8;
+constexpr unsigned short narrow_columns = 20;
+
+std::string padded_turn_prompt(std::string name) {
+  name[0] = static_cast<char>(name[0] - 32);
+  const std::size_t padding = name.size() < 12 ? 12 - name.size() : 0;
+  return " " + name + std::string(padding, ' ') + " na potezu!\r\n";
+}
+
+TEST_P(names_over_the_margin, show_what_the_name_becomes) {
+  ASSERT_TRUE(start({.utf8_locale = GetParam().utf8}));
+  resize(session, narrow_rows, narrow_columns);
+  ASSERT_TRUE(choose_series("2"));
+  type(session, GetParam().typed);
+  ASSERT_TRUE(settles(session));
+  terminal_screen screen;
+  screen.width = narrow_columns;
+  screen.height = narrow_rows;
+  if (GetParam().utf8) {
+    screen.columns = [](char32_t character) { return character == U'\u4e2d' ? 2 : 1; };
+  }
+  show(screen, last_screen());
+  EXPECT_EQ(screen.fault, "");
+  EXPECT_EQ(text_from(screen, 1, 0), "1. Igrac: " + GetParam().shown);
+  type(session, " marko\r");
+  ASSERT_TRUE(wait_for_screen(session, padded_turn_prompt(GetParam().shown)));
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    narrow, names_over_the_margin,
+    testing::Values(narrow_case{"exact_fit_then_erase", "abcdefghij\x7fZ", "abcdefghiZ"},
+                    narrow_case{"exact_fit_then_erase_twice", "abcdefghij\x7f\x7fyz", "abcdefghyz"},
+                    narrow_case{"erase_back_over_the_margin", "abcdefghijklmno\x7f\x7f\x7f\x7f\x7f\x7f\x7f",
+                                "abcdefgh"},
+                    narrow_case{"kill_over_rows", std::string(35, 'x') + "\x15" + "ana", "ana"},
+                    narrow_case{"kill_of_rows_scrolled_off", std::string(400, 'x') + "\x15" + "ana", "ana"},
+                    narrow_case{"word_erase_over_rows", "ana " + std::string(30, 'x') + "\x17", "ana"},
+                    narrow_case{"wide_character_at_the_margin",
+                                "abcdefghi\xe4\xb8\xad\x7f"
+                                "x",
+                                "abcdefghix", true},
+                    narrow_case{"wide_character_after_the_margin",
+                                "abcdefghi\xe4\xb8\xad"
+                                "x\x7f\x7f"
+                                "y",
+                                "abcdefghiy", true}),
+    named_cases::by_name);
+
+TEST_F(on_terminal, a_name_over_the_margin_is_erased_right_after_a_resize) {
+  ASSERT_TRUE(start());
+  resize(session, narrow_rows, narrow_columns);
+  ASSERT_TRUE(choose_series("2"));
+  type(session, std::string(25, 'x'));
+  ASSERT_TRUE(settles(session));
+  resize(session, narrow_rows, 30);
+  ASSERT_TRUE(settles(session));
+  type(session, std::string(10, '\x7f'));
+  ASSERT_TRUE(settles(session));
+  terminal_screen screen;
+  screen.width = 30;
+  screen.height = narrow_rows;
+  show(screen, last_screen());
+  EXPECT_EQ(screen.fault, "");
+  EXPECT_EQ(text_from(screen, 1, 0), "1. Igrac: " + std::string(15, 'x'));
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
+
+TEST_F(on_terminal, a_name_typed_while_the_screens_go_into_a_file_is_erased_over_the_margin) {
+  ASSERT_TRUE(start({.output = output_to::file}));
+  resize(session, narrow_rows, narrow_columns);
+  type(session, "2");
+  // The echo starts at the left of its own line; 25 letters take two rows.
+  type(session, std::string(25, 'x') + std::string(10, '\x7f') + "ab");
+  ASSERT_TRUE(settles(session));
+  terminal_screen screen;
+  screen.width = narrow_columns;
+  show(screen, session.output.substr(session.output.find('x')));
+  EXPECT_EQ(screen.fault, "");
+  EXPECT_EQ(text_from(screen, 0, 0), std::string(15, 'x') + "ab");
+  type(session, "\x03");
+  EXPECT_TRUE(killed_by(wait_for_end(session), SIGINT));
 }
 
 TEST_F(on_terminal, enter_ends_a_name_without_the_terminal_mapping_it) {
@@ -157,6 +310,22 @@ TEST_F(on_terminal, a_redraw_during_a_name_shows_the_names_and_the_letters_typed
   end_with_ctrl_c();
 }
 
+TEST_F(on_terminal, a_resize_during_a_paste_shows_each_letter_once) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(choose_series("2"));
+  std::size_t typed = 0;
+  // The resize lands while the paste is being echoed, now and then.
+  for (unsigned short round = 0; round < 8; ++round) {
+    type(session, std::string(1800, 'x'));
+    typed += 1800;
+    resize(session, static_cast<unsigned short>(30 + round), 90);
+    ASSERT_TRUE(settles(session));
+    EXPECT_EQ(occurrences_of(last_screen(), "x"), typed) << "round " << round;
+  }
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
+
 TEST_F(on_terminal, ctrl_d_then_a_redraw_shows_the_prompts_on_lines_of_their_own) {
   ASSERT_TRUE(start());
   ASSERT_TRUE(choose_series("2"));
@@ -170,9 +339,44 @@ TEST_F(on_terminal, ctrl_d_then_a_redraw_shows_the_prompts_on_lines_of_their_own
 TEST_F(on_terminal, names_pasted_at_the_title_are_shown_when_taken) {
   ASSERT_TRUE(start());
   type(session, "2ana marko\r");
-  ASSERT_TRUE(wait_for(session, std::string(clear) + "\r\n1. Igrac: ana marko\r\n2. Igrac: " + clear));
+  ASSERT_TRUE(
+      wait_for(session, std::string(clear) + "\r\n1. Igrac: ana marko\r\n2. Igrac: marko\r\n" + clear));
   ASSERT_TRUE(wait_for_screen(session, ana_to_move));
   end_with_ctrl_c();
+}
+
+TEST_F(on_terminal, a_word_left_from_an_earlier_series_is_shown_after_the_prompt_that_takes_it) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(start_two_player_series("ana marko ivo"));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
+  type(session, "14253");
+  ASSERT_TRUE(wait_for_screen(session, play_again_end));
+  type(session, "2");
+  ASSERT_TRUE(wait_for_screen(session, menu_end));
+  type(session, "1");
+  ASSERT_TRUE(wait_for(session, std::string(clear) + single_name_prompt + "ivo\r\n" + clear));
+  ASSERT_TRUE(wait_for_screen(session, " Ivo          na potezu!\r\n"));
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
+
+TEST_F(on_terminal, a_redraw_at_the_next_prompt_shows_a_name_taken_from_an_earlier_line) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(choose_series("1"));
+  type(session, "ana marko\r");
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
+  type(session, "19");
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
+  type(session, "4");
+  ASSERT_TRUE(wait_for_screen(session, play_again_end));
+  type(session, "2");
+  ASSERT_TRUE(wait_for_screen(session, menu_end));
+  type(session, "2");
+  ASSERT_TRUE(wait_for_screen(session, second_name_prompt));
+  EXPECT_EQ(last_screen(), std::string(clear) + "\r\n1. Igrac: marko\r\n2. Igrac: ");
+  expect_drawn_again_once([&] { resize(session, 30, 90); });
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
 }
 
 TEST_F(on_terminal, editing_keys_are_the_terminals_own) {

@@ -27,6 +27,14 @@ TEST(piped, end_of_input_ends_the_run_with_status_one) {
   EXPECT_THAT(run.output, EndsWith(" Marko        na potezu!\n"));
 }
 
+TEST(piped, names_go_into_a_pipe_byte_for_byte_controls_and_all) {
+  const piped_run run = run_piped("2ana\x1b]2;PWNED\a \x1b[5mmarko\n14253"
+                                  "23");
+  EXPECT_TRUE(exited_with(run.status, 0));
+  EXPECT_THAT(run.output, HasSubstr("\n Ana\x1b]2;PWNED\a na potezu!\n"));
+  EXPECT_THAT(run.output, HasSubstr("\n \x1b[5mmarko    na potezu!\n"));
+}
+
 TEST(piped, escape_prefixed_keys_name_no_cell) {
   const piped_run run = run_piped("2ana marko\n\x1b\x1b[15~\x1bO1;5P\x1b\x1bOP"
                                   "5");

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -195,6 +196,10 @@ bool to_a_file(output_to output) {
 
 // ---- the terminal session --------------------------------------------------
 
+// A single-byte locale of the game's own, made once for the whole run.
+constexpr const char* latin1_locale_folder = TICTACTOE_LOCALE_FOLDER;
+constexpr const char* latin1_locale_name = "en_US.ISO-8859-1";
+
 struct leader_ends {
   int slave = -1;
   const char* slave_name = nullptr;
@@ -223,7 +228,22 @@ struct leader_ends {
   if (options.nonblocking_input) {
     set_nonblocking(STDIN_FILENO);
   }
-  setenv("LC_ALL", options.utf8_locale ? "C.UTF-8" : "C", 1);
+  if (options.input_file != nullptr) {
+    FILE* input = tmpfile();
+    if (input == nullptr) {
+      _exit(122);
+    }
+    fputs(options.input_file, input);
+    fflush(input);
+    dup2(fileno(input), STDIN_FILENO);
+    lseek(STDIN_FILENO, 0, SEEK_SET);
+  }
+  if (options.latin1_locale) {
+    setenv("LOCPATH", latin1_locale_folder, 1);
+    setenv("LC_ALL", latin1_locale_name, 1);
+  } else {
+    setenv("LC_ALL", options.utf8_locale ? "C.UTF-8" : "C", 1);
+  }
   close_the_rest();
   if (options.without_controlling_terminal) {
     // A session of its own, as a launcher may start it: the terminal is
@@ -452,6 +472,23 @@ terminal_session::~terminal_session() {
     reap(leader, after_ms(patience_ms));
   }
   close_fd(slave);
+}
+
+bool latin1_locale_ready() {
+  static const bool ready = [] {
+    const std::string folder = latin1_locale_folder;
+    const std::string made = folder + "/" + latin1_locale_name;
+    // Made aside and moved into place whole: tests run side by side.
+    const std::string command = "mkdir -p '" + folder + "' && aside=$(mktemp -d '" + folder +
+                                "/making.XXXXXX') && localedef -i en_US -f ISO-8859-1 \"$aside/made\" "
+                                ">/dev/null 2>&1; mv -T \"$aside/made\" '" +
+                                made + "' 2>/dev/null; rm -rf \"$aside\"";
+    if (access((made + "/LC_CTYPE").c_str(), R_OK) != 0) {
+      (void)std::system(command.c_str());
+    }
+    return access((made + "/LC_CTYPE").c_str(), R_OK) == 0;
+  }();
+  return ready;
 }
 
 void start_on_terminal(terminal_session& session, start_options options) {

@@ -26,7 +26,10 @@ struct start_options {
   bool found_without_signals = false; // as after `stty -isig`
   bool found_without_icrnl = false;   // as after `stty -icrnl`: Enter arrives as CR
   bool utf8_locale = false;           // the user's locale speaks UTF-8; otherwise the C locale
-  bool other_editing_keys = false;    // erase, kill and word erase on Ctrl+X, Ctrl+K, Ctrl+T
+  bool latin1_locale = false;         // ... or a single-byte one, ISO 8859-1 (latin1_locale_ready())
+  // Standard input a file holding these bytes instead of the terminal.
+  const char* input_file = nullptr;
+  bool other_editing_keys = false; // erase, kill and word erase on Ctrl+X, Ctrl+K, Ctrl+T
   bool without_controlling_terminal = false;
   output_to output = output_to::terminal;
 };
@@ -57,6 +60,10 @@ struct terminal_session {
 };
 
 void start_on_terminal(terminal_session& session, start_options options = {});
+
+// Whether a single-byte locale could be made for the game (with localedef,
+// into the build folder): false where the system has no locale sources.
+bool latin1_locale_ready();
 
 void type(terminal_session& session, const std::string& bytes);
 

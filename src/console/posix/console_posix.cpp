@@ -10,6 +10,7 @@
 // (signals), standard output (frame_output) and the byte sources (key_wait).
 #include "frame_output.h"
 #include "key_wait.h"
+#include "locale_characters.h"
 #include "signals.h"
 #include "terminal.h"
 
@@ -25,6 +26,7 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -43,7 +45,7 @@ terminal_state terminal;
 struct input_source {
   block_reader piped;
   input_state pending;
-  std::string typed;
+  name_typing typed;
 };
 
 input_source& input() {
@@ -74,24 +76,65 @@ void echo_typing(const terminal_state& keys, frame_output& output, std::string_v
   }
 }
 
+// The terminal's width, where it tells it.
+int columns_of_terminal(int descriptor) {
+  winsize size{};
+  return ioctl(descriptor, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
+
+// Where a name typed now goes: after the prompt, the last line of the
+// screen as it stands, at the terminal's width. Where the screens go
+// elsewhere the echo starts at the left of its own line.
+void place_name(const terminal_state& keys, const frame_output& output, name_screen& screen) {
+  if (!keys.full_screen) {
+    screen.width = keys.echo_fd >= 0 ? columns_of_terminal(keys.echo_fd) : 0;
+    return;
+  }
+  screen.width = columns_of_terminal(STDOUT_FILENO);
+  const std::string_view shown = output.shown();
+  const std::size_t last_line = shown.rfind('\n');
+  const std::string_view prompt = last_line == std::string_view::npos ? shown : shown.substr(last_line + 1);
+  screen.start_column = place_after(prompt, {}, screen.width, keys.editing).column;
+}
+
 // A name read key by key and edited here, so that what the screen shows is
-// what the name becomes.
+// what the name becomes. A name taken from a line typed earlier is shown
+// after its prompt as if typed there.
 void read_word_edited(terminal_state& keys, frame_output& output, input_source& source, std::string& name) {
-  const next_byte next = [&](byte_wait wait) { return terminal_byte(keys, output, source.typed, wait); };
+  name_screen screen;
+  const next_byte next = [&](byte_wait wait) {
+    const int byte = terminal_byte(keys, output, source.typed, wait);
+    if (source.typed.drawn_again) {
+      source.typed.drawn_again = false;
+      place_name(keys, output, screen);
+      screen.drawn_again = true;
+    }
+    return byte;
+  };
   const echo_text echo = [&](std::string_view text) { echo_typing(keys, output, text); };
+  if (keys.full_screen) {
+    screen.draw_again = [&](std::string_view line) { output.draw_again(false, line); };
+  }
+  if (source.pending.line_rest >> name) {
+    echo(name + "\n");
+    output.keep_on_screen(name + "\n");
+    return;
+  }
+  std::string& typed = source.typed.text;
   while (!(source.pending.line_rest >> name)) {
-    source.typed.clear();
-    const line_end end = read_edited_line(next, source.pending, keys.editing, source.typed, echo);
+    typed.clear();
+    place_name(keys, output, screen);
+    const line_end end = read_edited_line(next, source.pending, keys.editing, typed, echo, screen);
     if (end == line_end::ended) {
       // End-of-file typed at the prompt leaves the cursor on a fresh line.
       output.keep_on_screen(keys.gone != 0 ? "" : "\n");
-      source.typed.clear();
+      typed.clear();
       return;
     }
-    output.keep_on_screen(source.typed + "\n");
+    output.keep_on_screen(typed + "\n");
     source.pending.line_rest.clear();
-    source.pending.line_rest.str(source.typed);
-    source.typed.clear();
+    source.pending.line_rest.str(typed);
+    typed.clear();
   }
 }
 
@@ -172,5 +215,10 @@ void read_word(std::string& name) {
   } else {
     read_line_word([](byte_wait wait) { return input_byte(terminal, screen_output(), input(), wait); },
                    input().pending, name);
+    // A terminal would act on a control in a name from a file; a pipe or a
+    // file gets the name as it came.
+    if (terminal.output_to_terminal) {
+      drop_controls(name, characters_in_locale().utf8);
+    }
   }
 }

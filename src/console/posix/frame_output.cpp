@@ -63,8 +63,13 @@ void frame_output::send() {
   }
 }
 
+// What waits to go out is in the frame already (the screen's bytes, the
+// typing's echo as `typed`), and would show twice; all but the alternate
+// screen of a first frame not yet sent.
 void frame_output::draw_again(bool take_alternate_screen, std::string_view typed) {
   std::string frame;
+  take_alternate_screen = take_alternate_screen || pending_.starts_with(enter_alternate_screen);
+  pending_.clear();
   if (take_alternate_screen) {
     frame = enter_alternate_screen;
     terminal_.alternate = 1;

@@ -36,6 +36,9 @@ public:
     }
   }
   void send();
+  // What is on the screen, where the game has it: the screen's text and
+  // the names typed on it.
+  [[nodiscard]] std::string_view shown() const { return shown_; }
 
   // The screen as it stands, with the name being typed after it; after a
   // stop the alternate screen is taken again in the same write.

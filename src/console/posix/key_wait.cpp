@@ -15,14 +15,19 @@ namespace {
 // generous wait costs nothing and holds over a slow link.
 constexpr int rest_of_key_wait_ms = 100;
 
-void answer_redraw_requests(terminal_state& terminal, frame_output& output, std::string_view typed) {
+void draw_again(frame_output& output, bool take_alternate_screen, name_typing& typing) {
+  output.draw_again(take_alternate_screen, typing.text);
+  typing.drawn_again = true;
+}
+
+void answer_redraw_requests(terminal_state& terminal, frame_output& output, name_typing& typing) {
   const redraw_request asked = take_redraw_requests(terminal);
   if (asked == redraw_request::take_terminal_back) {
     if (take_terminal_again(terminal)) {
-      output.draw_again(true, typed);
+      draw_again(output, true, typing);
     }
   } else if (asked == redraw_request::draw_again && terminal.owned != 0 && terminal.full_screen) {
-    output.draw_again(false, typed);
+    draw_again(output, false, typing);
   }
 }
 
@@ -57,17 +62,17 @@ bool input_waiting() {
   return poll(&ready, 1, 0) > 0;
 }
 
-void wait_to_be_in_front(terminal_state& terminal, frame_output& output, std::string_view typed) {
+void wait_to_be_in_front(terminal_state& terminal, frame_output& output, name_typing& typing) {
   constexpr int look_again_ms = 100;
   if (in_foreground()) {
     if (take_terminal_again(terminal)) {
-      output.draw_again(true, typed);
+      draw_again(output, true, typing);
     }
     return;
   }
   pollfd request{terminal.redraw_pipe[0], POLLIN, 0};
   if (poll(&request, 1, look_again_ms) > 0) {
-    answer_redraw_requests(terminal, output, typed);
+    answer_redraw_requests(terminal, output, typing);
   }
 }
 
@@ -77,9 +82,9 @@ void wait_to_be_in_front(terminal_state& terminal, frame_output& output, std::st
 // What was written goes out before the game waits, and not while a key is
 // already there: a paste is echoed whole, and on the full screen a screen
 // that a waiting key replaces never goes out.
-bool ready_to_wait(terminal_state& terminal, frame_output& output, std::string_view typed, bool redraws) {
+bool ready_to_wait(terminal_state& terminal, frame_output& output, name_typing& typing, bool redraws) {
   if (terminal.owned == 0 && redraws && terminal.parent_resumes) {
-    wait_to_be_in_front(terminal, output, typed);
+    wait_to_be_in_front(terminal, output, typing);
     return false;
   }
   if (!input_waiting()) {
@@ -92,7 +97,7 @@ bool ready_to_wait(terminal_state& terminal, frame_output& output, std::string_v
 
 // Waits in poll, so that a non-blocking descriptor waits too, and so that a
 // redraw can be asked for while a key is awaited.
-int terminal_byte(terminal_state& terminal, frame_output& output, std::string_view typed, byte_wait wait) {
+int terminal_byte(terminal_state& terminal, frame_output& output, name_typing& typing, byte_wait wait) {
   timespec start{};
   (void)clock_gettime(CLOCK_MONOTONIC, &start);
   const bool redraws = wait != byte_wait::rest_of_key && terminal.redraw_pipe[0] >= 0;
@@ -100,7 +105,7 @@ int terminal_byte(terminal_state& terminal, frame_output& output, std::string_vi
     if (terminal.gone != 0) {
       return key_input_ended;
     }
-    if (!ready_to_wait(terminal, output, typed, redraws)) {
+    if (!ready_to_wait(terminal, output, typing, redraws)) {
       continue;
     }
     const int timeout_ms =
@@ -120,7 +125,7 @@ int terminal_byte(terminal_state& terminal, frame_output& output, std::string_vi
       continue;
     }
     if (redraws && (ready[1].revents & POLLIN) != 0) {
-      answer_redraw_requests(terminal, output, typed);
+      answer_redraw_requests(terminal, output, typing);
       continue;
     }
     const int byte = read_terminal_byte(terminal, ready[0].revents);

@@ -11,7 +11,7 @@
 
 #include <array>
 #include <cstddef>
-#include <string_view>
+#include <string>
 
 // A pipe's or a file's bytes read but not yet used.
 struct block_reader {
@@ -21,10 +21,17 @@ struct block_reader {
   bool ended = false;
 };
 
+// The name being typed, which a redraw draws after the screen; it tells
+// the name's editor that it did.
+struct name_typing {
+  std::string text;
+  bool drawn_again = false;
+};
+
 // One byte from the terminal. The screen drawn since the last wait goes out
-// before it; a redraw asked for meanwhile draws `typed`, the name being
-// typed, after the screen.
-int terminal_byte(terminal_state& terminal, frame_output& output, std::string_view typed, byte_wait wait);
+// before it; a redraw asked for meanwhile draws the name being typed after
+// the screen.
+int terminal_byte(terminal_state& terminal, frame_output& output, name_typing& typing, byte_wait wait);
 
 // A pipe or a file: once it has ended it stays ended.
 int stream_byte(block_reader& source);

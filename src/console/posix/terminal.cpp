@@ -3,8 +3,9 @@
 // async-signal-safe functions and touch only the state's shared flags.
 #include "terminal.h"
 
+#include "locale_characters.h"
+
 #include <cerrno>
-#include <cwchar>
 
 #include <poll.h>
 #include <unistd.h>
@@ -13,9 +14,6 @@ namespace {
 
 // A control character as the terminal was found to have it, or -1.
 int editing_key(cc_t key) { return key == _POSIX_VDISABLE ? -1 : key; }
-
-// The cells a character takes, as the user's locale knows it.
-int cells_in_locale(char32_t character) { return wcwidth(static_cast<wchar_t>(character)); }
 
 } // namespace
 
@@ -33,11 +31,13 @@ termios key_mode_from(const termios& found) {
 }
 
 line_editing_keys editing_keys_from(const termios& found) {
+  const locale_characters characters = characters_in_locale();
   return {.erase = editing_key(found.c_cc[VERASE]),
           .kill = editing_key(found.c_cc[VKILL]),
           .word_erase = editing_key(found.c_cc[VWERASE]),
           .end_of_file = editing_key(found.c_cc[VEOF]),
-          .columns = cells_in_locale};
+          .utf8 = characters.utf8,
+          .columns = characters.columns};
 }
 
 bool write_all(std::string_view bytes) {
