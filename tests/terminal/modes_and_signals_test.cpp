@@ -135,6 +135,47 @@ INSTANTIATE_TEST_SUITE_P(signals, ending_signals,
                                          ending_case{"broken_pipe", SIGPIPE, nullptr}),
                          named_cases::by_name);
 
+// A second ending signal while the first one's handler gives the terminal
+// back waits for it: the restore always finishes, and the game dies of one of
+// the two. Ctrl+S holds the handler in its write (the terminal's output
+// stopped) while the second comes, from at once to a millisecond later, in
+// both orders; Ctrl+Q lets the output go on.
+TEST(on_terminal_many_times, a_second_ending_signal_waits_for_the_restore_of_the_first) {
+  for (int round = 0; round < 10; ++round) {
+    terminal_session session;
+    start_on_terminal(session);
+    ASSERT_TRUE(wait_for_screen(session, menu_end)) << "round " << round;
+    ASSERT_TRUE(wait_for_mode(session, keys_unechoed)) << "round " << round;
+    type(session, "\x13");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const int first = round % 2 == 0 ? SIGTERM : SIGINT;
+    const int second = round % 2 == 0 ? SIGINT : SIGTERM;
+    kill(session.game, first);
+    std::this_thread::sleep_for(std::chrono::microseconds(round / 2 * 250));
+    kill(session.game, second);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    type(session, "\x11");
+    const int status = wait_for_end(session);
+    EXPECT_TRUE(killed_by(status, SIGTERM) || killed_by(status, SIGINT)) << "round " << round;
+    EXPECT_TRUE(same_mode(mode_of(session), session.found)) << "round " << round;
+    EXPECT_THAT(session.output, testing::EndsWith(leave_alternate)) << "round " << round;
+  }
+}
+
+// Ctrl+S, SIGTERM from outside, then Ctrl+C: the Ctrl+C lets the output go
+// on again, and must not cut the restore short.
+TEST_F(on_terminal, ctrl_c_while_output_is_stopped_lets_an_ending_restore_finish) {
+  ASSERT_TRUE(start());
+  type(session, "\x13");
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  kill(session.game, SIGTERM);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  type(session, "\x03");
+  const int status = wait_for_end(session);
+  EXPECT_TRUE(killed_by(status, SIGTERM) || killed_by(status, SIGINT));
+  expect_terminal_found();
+}
+
 struct found_without_signals_case {
   const char* name;
   const char* series; // the series chosen before Ctrl+C, or none: at the title

@@ -16,21 +16,26 @@ namespace {
 
 terminal_state* handled = nullptr;
 
-void install(int signal_number, void (*handler)(int), int flags = SA_RESTART) {
+// Every other signal waits while a handler runs, so that none cuts a
+// restore short; the continue that ends a stop may be `let_in`.
+void install(int signal_number, void (*handler)(int), int flags = SA_RESTART, int let_in = 0) {
   struct sigaction action {};
   action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
+  sigfillset(&action.sa_mask);
+  if (let_in != 0) {
+    sigdelset(&action.sa_mask, let_in);
+  }
   action.sa_flags = flags;
   (void)sigaction(signal_number, &action, nullptr);
 }
 
 // A signal ignored at start (nohup, say) stays ignored.
-void install_unless_ignored(int signal_number, void (*handler)(int)) {
+void install_unless_ignored(int signal_number, void (*handler)(int), int let_in = 0) {
   struct sigaction current {};
   if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
     return;
   }
-  install(signal_number, handler);
+  install(signal_number, handler, SA_RESTART, let_in);
 }
 
 void ask_for_redraw(redraw_request request) {
@@ -42,11 +47,16 @@ void ask_for_redraw(redraw_request request) {
   }
 }
 
-// Leaves the terminal as it was found, then dies of the same signal.
+// Leaves the terminal as it was found, then dies of the same signal, before
+// any other that came meanwhile is let in.
 void on_ending_signal(int signal_number) {
   give_terminal_back(*handled);
   install(signal_number, SIG_DFL);
   (void)raise(signal_number);
+  sigset_t this_signal;
+  sigemptyset(&this_signal);
+  sigaddset(&this_signal, signal_number);
+  (void)sigprocmask(SIG_UNBLOCK, &this_signal, nullptr);
 }
 
 // The game's mode back at once, before any key is read in the mode the
@@ -93,7 +103,7 @@ void on_stop(int /*signal_number*/) {
   // kernel discards the stop of an orphaned group); either way the game
   // takes its terminal back once it goes on.
   (void)sigprocmask(SIG_UNBLOCK, &stop_signal, nullptr);
-  install(SIGTSTP, on_stop);
+  install(SIGTSTP, on_stop, SA_RESTART, SIGCONT);
   handled->stopping = 0;
   take_mode_back();
   errno = saved_errno;
@@ -126,7 +136,7 @@ void install_signal_handlers(terminal_state& terminal) {
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
     install_unless_ignored(signal_number, on_ending_signal);
   }
-  install_unless_ignored(SIGTSTP, on_stop);
+  install_unless_ignored(SIGTSTP, on_stop, SIGCONT);
   // Not restarted: a read stopped in the background must come back to the
   // key wait, where the screen is drawn again.
   install(SIGCONT, on_continue, 0);

@@ -4,6 +4,7 @@
 #include "terminal.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cwchar>
 
 #include <poll.h>
@@ -75,23 +76,28 @@ bool apply(const termios& mode) {
   return result == 0;
 }
 
+// Every signal waits until the restore is done, so that none cuts it short.
 // A game in the background gave the terminal back when it stopped and must
 // not touch it: the kernel would stop it again for that.
 void give_terminal_back(terminal_state& terminal) {
   if (terminal.owned == 0) {
     return;
   }
+  sigset_t every_signal;
+  sigset_t before;
+  sigfillset(&every_signal);
+  (void)sigprocmask(SIG_BLOCK, &every_signal, &before);
+  if (terminal.gone == 0 && in_foreground()) {
+    if (terminal.alternate != 0) {
+      (void)write_all(leave_alternate_screen);
+      terminal.alternate = 0;
+    }
+    // Keys typed for the game are not the shell's next command.
+    (void)tcflush(STDIN_FILENO, TCIFLUSH);
+    (void)apply(terminal.found_mode);
+  }
   terminal.owned = 0;
-  if (terminal.gone != 0 || !in_foreground()) {
-    return;
-  }
-  if (terminal.alternate != 0) {
-    terminal.alternate = 0;
-    (void)write_all(leave_alternate_screen);
-  }
-  // Keys typed for the game are not the shell's next command.
-  (void)tcflush(STDIN_FILENO, TCIFLUSH);
-  (void)apply(terminal.found_mode);
+  (void)sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 bool take_terminal_again(terminal_state& terminal) {
