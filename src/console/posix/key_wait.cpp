@@ -33,12 +33,17 @@ int milliseconds_since(const timespec& start) {
 }
 
 // The byte that is there to read; no_byte where the read must wait again.
-// Key mode never blocks in read (VMIN 0): what poll saw may have gone to a
-// flush or to the shell, and the wait must go back to poll, where a redraw
-// can be asked for. No bytes where poll saw a hang-up is the end.
+// The game's reads never block (terminal.h, key_fd): what poll saw may have
+// gone to a flush or to the shell, and the wait must go back to poll, where
+// a redraw can be asked for. No bytes where poll saw a hang-up is the end.
+// The suspend key is no key: it stops the game, which then waits again.
 int read_terminal_byte(terminal_state& terminal, short seen) {
   unsigned char byte = 0;
-  const ssize_t got = read(STDIN_FILENO, &byte, 1);
+  const ssize_t got = read(terminal.key_fd, &byte, 1);
+  if (got == 1 && byte == terminal.suspend_key) {
+    stop_the_job(terminal);
+    return no_byte;
+  }
   if (got == 1) {
     return byte;
   }
@@ -52,8 +57,8 @@ int read_terminal_byte(terminal_state& terminal, short seen) {
   return key_input_ended;
 }
 
-bool input_waiting() {
-  pollfd ready{STDIN_FILENO, POLLIN, 0};
+bool input_waiting(const terminal_state& terminal) {
+  pollfd ready{terminal.key_fd, POLLIN, 0};
   return poll(&ready, 1, 0) > 0;
 }
 
@@ -77,11 +82,11 @@ void wait_to_be_in_front(terminal_state& terminal, frame_output& output, std::st
 // The echo of a name's typing goes out before the game waits; a paste is
 // echoed whole.
 bool ready_to_wait(terminal_state& terminal, frame_output& output, std::string_view typed, bool redraws) {
-  if (terminal.owned == 0 && redraws && terminal.parent_resumes) {
+  if (terminal.owned == 0 && redraws && stop_can_be_resumed(terminal)) {
     wait_to_be_in_front(terminal, output, typed);
     return false;
   }
-  if (!input_waiting()) {
+  if (!input_waiting(terminal)) {
     output.send();
   }
   return true;
@@ -107,7 +112,7 @@ int terminal_byte(terminal_state& terminal, frame_output& output, std::string_vi
     if (wait == byte_wait::rest_of_key && timeout_ms < 0) {
       return no_byte;
     }
-    std::array<pollfd, 2> ready{{{STDIN_FILENO, POLLIN, 0}, {terminal.redraw_pipe[0], POLLIN, 0}}};
+    std::array<pollfd, 2> ready{{{terminal.key_fd, POLLIN, 0}, {terminal.redraw_pipe[0], POLLIN, 0}}};
     const int count = poll(ready.data(), redraws ? 2 : 1, timeout_ms);
     if (count < 0 && errno != EINTR) {
       return key_input_ended;

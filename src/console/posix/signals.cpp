@@ -1,7 +1,7 @@
 // The signal handlers, and the one global they reach: the terminal's state,
-// handed over by install_signal_handlers. Everything in this file but
-// install_signal_handlers and take_redraw_requests runs in a signal
-// handler, and calls only async-signal-safe functions.
+// handed over by install_signal_handlers. Everything in this file but the
+// functions of signals.h runs in a signal handler, and calls only
+// async-signal-safe functions.
 #include "signals.h"
 
 #include <array>
@@ -88,7 +88,7 @@ void on_resize(int /*signal_number*/) {
 void on_stop(int /*signal_number*/) {
   const int saved_errno = errno;
   // Where nothing could resume the game, a stop changes nothing.
-  if (!handled->parent_resumes || getppid() != handled->parent) {
+  if (!stop_can_be_resumed(*handled)) {
     return;
   }
   handled->stopping = 1;
@@ -143,6 +143,20 @@ void install_signal_handlers(terminal_state& terminal) {
   if (terminal.full_screen) {
     install(SIGWINCH, on_resize);
   }
+}
+
+bool stop_signal_caught() {
+  struct sigaction current {};
+  return sigaction(SIGTSTP, nullptr, &current) != 0 || current.sa_handler != SIG_IGN;
+}
+
+// The game's own handler answers the signal as its share of the stop.
+void stop_the_job(terminal_state& terminal) {
+  if (!stop_can_be_resumed(terminal)) {
+    return;
+  }
+  give_terminal_back(terminal);
+  (void)kill(0, SIGTSTP);
 }
 
 redraw_request take_redraw_requests(const terminal_state& terminal) {
