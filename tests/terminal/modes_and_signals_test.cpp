@@ -43,10 +43,14 @@ TEST_F(on_terminal, stop_and_continue_give_the_terminal_back_and_take_it_again) 
   ASSERT_TRUE(wait_for_screen(session, ana_to_move));
   const std::string shown = last_screen();
   for (int round = 0; round < 2; ++round) {
+    const std::size_t from = session.output.size();
     ASSERT_TRUE(stop_and_continue());
     ASSERT_TRUE(wait_for(session, std::string(enter_alternate) + shown)) << "round " << round;
     EXPECT_TRUE(wait_for_mode(session, keys_unechoed));
     EXPECT_TRUE(stays_quiet(session));
+    // Drawn again once.
+    EXPECT_EQ(session.output.substr(from), std::string(leave_alternate) + enter_alternate + shown)
+        << "round " << round;
   }
   type(session, "5");
   ASSERT_TRUE(wait_for_screen(session, marko_to_move));
@@ -103,6 +107,26 @@ TEST_F(on_terminal, a_stop_at_a_name_prompt_goes_on_with_the_name) {
   type(session, "anx\x7f"
                 "a\r");
   ASSERT_TRUE(wait_for(session, "anx\b \ba\r\n"));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
+
+// A mode set while the game was stopped (`stty erase ^X` between Ctrl+Z and
+// fg) is the one the game takes its editing keys from and gives back.
+TEST_F(on_terminal, a_mode_set_while_the_game_was_stopped_is_the_one_it_keeps_to) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(choose_series("1"));
+  type(session, "\x1a");
+  ASSERT_TRUE(wait_for_stop(session));
+  termios changed = mode_of(session);
+  changed.c_cc[VERASE] = 0x18; // Ctrl+X
+  tcsetattr(session.slave, TCSANOW, &changed);
+  found = mode_of(session);
+  kill(session.game, SIGCONT);
+  ASSERT_TRUE(wait_for_mode(session, keys_unechoed));
+  type(session, "anx\x18"
+                "a\r");
   ASSERT_TRUE(wait_for_screen(session, ana_to_move));
   type(session, "\x03");
   expect_death_with_terminal_found(SIGINT);

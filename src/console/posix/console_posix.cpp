@@ -119,12 +119,8 @@ void console_open() {
   if (terminal.key_fd < 0) {
     terminal.key_fd = STDIN_FILENO;
   }
-  if (stop_signal_caught()) {
-    terminal.suspend_key = suspend_key_from(terminal.found_mode);
-  }
-  terminal.key_mode =
-      key_mode_from(terminal.found_mode, terminal.key_fd != STDIN_FILENO, terminal.suspend_key >= 0);
-  terminal.editing = editing_keys_from(terminal.found_mode);
+  terminal.reads_suspend_key = stop_signal_caught();
+  take_mode_as_found(terminal, terminal.found_mode);
   if (!terminal.full_screen) {
     const char* name = ttyname(STDIN_FILENO);
     terminal.echo_fd = name == nullptr ? -1 : open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);

@@ -65,6 +65,8 @@ bool input_waiting(const terminal_state& terminal) {
 void wait_to_be_in_front(terminal_state& terminal, frame_output& output, std::string_view typed) {
   constexpr int look_again_ms = 100;
   if (in_foreground()) {
+    // The continue's request is answered here.
+    (void)take_redraw_requests(terminal);
     if (take_terminal_again(terminal)) {
       output.draw_again(true, typed);
     }

@@ -59,16 +59,9 @@ void on_ending_signal(int signal_number) {
   (void)sigprocmask(SIG_UNBLOCK, &this_signal, nullptr);
 }
 
-// The game's mode back at once, before any key is read in the mode the
-// shell left; the screen follows from the key wait.
-void take_mode_back() {
-  if (handled->gone != 0 || !in_foreground()) {
-    return;
-  }
-  handled->owned = 1;
-  (void)apply(handled->key_mode);
-  ask_for_redraw(redraw_request::take_terminal_back);
-}
+// The key wait takes the terminal again, with the mode it finds there, and
+// draws the screen; the wait wakes at once, before it reads a key.
+void take_mode_back() { ask_for_redraw(redraw_request::take_terminal_back); }
 
 void on_continue(int /*signal_number*/) {
   const int saved_errno = errno;

@@ -84,12 +84,16 @@ bool apply(const termios& mode) {
 
 namespace {
 
+bool is_key_mode(const terminal_state& terminal, const termios& now) {
+  const termios& mode = terminal.key_mode;
+  return now.c_iflag == mode.c_iflag && now.c_oflag == mode.c_oflag && now.c_lflag == mode.c_lflag &&
+         now.c_cc[VMIN] == mode.c_cc[VMIN] && now.c_cc[VTIME] == mode.c_cc[VTIME];
+}
+
 // The game's own mode is still on the terminal: nobody has set another since.
 bool key_mode_on(const terminal_state& terminal) {
   termios now{};
-  const termios& mode = terminal.key_mode;
-  return tcgetattr(STDIN_FILENO, &now) == 0 && now.c_iflag == mode.c_iflag && now.c_oflag == mode.c_oflag &&
-         now.c_lflag == mode.c_lflag && now.c_cc[VMIN] == mode.c_cc[VMIN] && now.c_cc[VTIME] == mode.c_cc[VTIME];
+  return tcgetattr(STDIN_FILENO, &now) == 0 && is_key_mode(terminal, now);
 }
 
 } // namespace
@@ -152,15 +156,40 @@ bool group_can_be_resumed(pid_t parent) {
   return getsid(parent) == session;
 }
 
+void take_mode_as_found(terminal_state& terminal, const termios& found) {
+  terminal.found_mode = found;
+  terminal.suspend_key = terminal.reads_suspend_key ? suspend_key_from(found) : -1;
+  terminal.key_mode = key_mode_from(found, terminal.key_fd != STDIN_FILENO, terminal.suspend_key >= 0);
+  terminal.editing = editing_keys_from(found);
+}
+
+// Back in front, the mode on the terminal is the user's: the shell's, or
+// one set while the game was away (`stty erase ^X`). The game's own still
+// there means nothing changed (a continue without a stop). The handlers
+// read the modes, so every signal waits while they change, but those that
+// stop a game that has lost the front meanwhile: it must not set a mode.
 bool take_terminal_again(terminal_state& terminal) {
   if (terminal.gone != 0 || !in_foreground()) {
     return false;
   }
-  if (!apply(terminal.key_mode)) {
-    // In front, only a terminal that hung up refuses it.
-    terminal.gone = errno == EIO ? 1 : 0;
-    return false;
+  sigset_t held;
+  sigset_t before;
+  sigfillset(&held);
+  sigdelset(&held, SIGTTOU);
+  sigdelset(&held, SIGTTIN);
+  (void)sigprocmask(SIG_BLOCK, &held, &before);
+  termios now{};
+  if (tcgetattr(STDIN_FILENO, &now) == 0 && !is_key_mode(terminal, now)) {
+    take_mode_as_found(terminal, now);
   }
-  terminal.owned = 1;
-  return terminal.full_screen;
+  const bool taken = apply(terminal.key_mode);
+  // In front, only a terminal that hung up refuses it.
+  const bool hung_up = !taken && errno == EIO;
+  if (taken) {
+    terminal.owned = 1;
+  } else if (hung_up) {
+    terminal.gone = 1;
+  }
+  (void)sigprocmask(SIG_SETMASK, &before, nullptr);
+  return taken && terminal.full_screen;
 }

@@ -16,8 +16,10 @@ inline constexpr std::string_view enter_alternate_screen = "\x1b[?1049h";
 inline constexpr std::string_view leave_alternate_screen = "\x1b[?1049l";
 
 // The terminal as found, and what the game does with it. The fields above
-// the line are set in console_open before any handler is installed and only
-// read afterwards; the flags below it are shared with the handlers.
+// the line are set in console_open before any handler is installed; the
+// modes and the keys made from them change again only in
+// take_terminal_again, with the handlers held off. The flags below the line
+// are shared with the handlers.
 struct terminal_state {
   bool keys_from_terminal = false; // standard input is a terminal
   bool output_to_terminal = false; // standard output is one
@@ -35,6 +37,7 @@ struct terminal_state {
   // its job (a wrapper script) stops and the shell takes over; -1 where the
   // terminal sends the signal itself.
   int suspend_key = -1;
+  bool reads_suspend_key = false;
   line_editing_keys editing{};
   // Where the typing of a name is shown while the screens go elsewhere.
   int echo_fd = -1;
@@ -79,7 +82,12 @@ line_editing_keys editing_keys_from(const termios& found);
 // Whether anything can continue the game's process group once it stops.
 bool group_can_be_resumed(pid_t parent);
 
+// `found` as the mode the game gives back, and what it makes of it: the
+// key mode, the editing keys and the suspend key.
+void take_mode_as_found(terminal_state& terminal, const termios& found);
+
 // The game's mode back on the terminal after a stop, once the game is in
-// front again; in the background it waits for the next continue. True when
-// the caller must draw the screen again (the alternate screen with it).
+// front again, made from the mode it finds there; in the background it
+// waits for the next continue. True when the caller must draw the screen
+// again (the alternate screen with it).
 bool take_terminal_again(terminal_state& terminal);
