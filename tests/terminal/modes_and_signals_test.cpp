@@ -112,6 +112,30 @@ TEST_F(on_terminal, a_stop_at_a_name_prompt_goes_on_with_the_name) {
   expect_death_with_terminal_found(SIGINT);
 }
 
+// A stop that finds the shell already in front (it saw the rest of the job,
+// a wrapper script, stop first) still gives the screen and the mode back,
+// the kernel letting a game in the background set the mode it found.
+TEST_F(on_terminal, a_stop_after_the_shell_took_the_front_still_gives_the_terminal_back) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(start_two_player_series("ana marko"));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
+  ASSERT_TRUE(take_the_front(session));
+  kill(session.game, SIGTSTP);
+  ASSERT_TRUE(wait_for_stop(session));
+  EXPECT_TRUE(wait_for(session, leave_alternate));
+  EXPECT_TRUE(same_mode(mode_of(session), found));
+}
+
+// A continue with no stop before it finds the game's own mode on the
+// terminal, and takes nothing of it for the mode as found.
+TEST_F(on_terminal, a_continue_without_a_stop_changes_nothing_of_the_mode_as_found) {
+  ASSERT_TRUE(start());
+  kill(session.game, SIGCONT);
+  ASSERT_TRUE(wait_for_screen(session, menu_end));
+  type(session, "3");
+  expect_exit_with_terminal_found(0);
+}
+
 // A mode set while the game was stopped (`stty erase ^X` between Ctrl+Z and
 // fg) is the one the game takes its editing keys from and gives back.
 TEST_F(on_terminal, a_mode_set_while_the_game_was_stopped_is_the_one_it_keeps_to) {
