@@ -161,8 +161,8 @@ class a_failed_write : public on_terminal, public testing::WithParamInterface<ke
 // terminal back meet on the way (a terminal that is not the controlling one
 // has no foreground to ask for).
 TEST_P(a_failed_write, gives_the_mode_back_and_says_why) {
-  start_on_terminal(session,
-                    {.without_controlling_terminal = !GetParam().controlling, .output = output_to::full_device});
+  start_on_terminal(
+      session, {.without_controlling_terminal = !GetParam().controlling, .output = output_to::full_device});
   found = session.found;
   EXPECT_TRUE(exited_with(wait_for_end(session), 2));
   EXPECT_TRUE(same_mode(mode_of(session), found));

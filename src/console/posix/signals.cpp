@@ -17,25 +17,29 @@ namespace {
 terminal_state* handled = nullptr;
 
 // Every other signal waits while a handler runs, so that none cuts a
-// restore short; the continue that ends a stop may be `let_in`.
-void install(int signal_number, void (*handler)(int), int flags = SA_RESTART, int let_in = 0) {
+// restore short; only the stop handler lets in the continue that ends it.
+enum class meanwhile { every_signal_waits, continue_comes_in };
+
+void install(int signal_number, void (*handler)(int), int flags = SA_RESTART,
+             meanwhile others = meanwhile::every_signal_waits) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigfillset(&action.sa_mask);
-  if (let_in != 0) {
-    sigdelset(&action.sa_mask, let_in);
+  if (others == meanwhile::continue_comes_in) {
+    sigdelset(&action.sa_mask, SIGCONT);
   }
   action.sa_flags = flags;
   (void)sigaction(signal_number, &action, nullptr);
 }
 
 // A signal ignored at start (nohup, say) stays ignored.
-void install_unless_ignored(int signal_number, void (*handler)(int), int let_in = 0) {
+void install_unless_ignored(int signal_number, void (*handler)(int),
+                            meanwhile others = meanwhile::every_signal_waits) {
   struct sigaction current {};
   if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
     return;
   }
-  install(signal_number, handler, SA_RESTART, let_in);
+  install(signal_number, handler, SA_RESTART, others);
 }
 
 void ask_for_redraw(redraw_request request) {
@@ -52,11 +56,11 @@ void ask_for_redraw(redraw_request request) {
 void on_ending_signal(int signal_number) {
   give_terminal_back(*handled);
   install(signal_number, SIG_DFL);
-  (void)raise(signal_number);
   sigset_t this_signal;
   sigemptyset(&this_signal);
   sigaddset(&this_signal, signal_number);
   (void)sigprocmask(SIG_UNBLOCK, &this_signal, nullptr);
+  (void)raise(signal_number);
 }
 
 // The key wait takes the terminal again, with the mode it finds there, and
@@ -96,7 +100,7 @@ void on_stop(int /*signal_number*/) {
   // kernel discards the stop of an orphaned group); either way the game
   // takes its terminal back once it goes on.
   (void)sigprocmask(SIG_UNBLOCK, &stop_signal, nullptr);
-  install(SIGTSTP, on_stop, SA_RESTART, SIGCONT);
+  install(SIGTSTP, on_stop, SA_RESTART, meanwhile::continue_comes_in);
   handled->stopping = 0;
   take_mode_back();
   errno = saved_errno;
@@ -129,7 +133,7 @@ void install_signal_handlers(terminal_state& terminal) {
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
     install_unless_ignored(signal_number, on_ending_signal);
   }
-  install_unless_ignored(SIGTSTP, on_stop, SIGCONT);
+  install_unless_ignored(SIGTSTP, on_stop, meanwhile::continue_comes_in);
   // Not restarted: a read stopped in the background must come back to the
   // key wait, where the screen is drawn again.
   install(SIGCONT, on_continue, 0);
