@@ -65,13 +65,13 @@ void on_ending_signal(int signal_number) {
 
 // The key wait takes the terminal again, with the mode it finds there, and
 // draws the screen; the wait wakes at once, before it reads a key.
-void take_mode_back() { ask_for_redraw(redraw_request::take_terminal_back); }
+void ask_to_take_the_terminal() { ask_for_redraw(redraw_request::take_terminal_back); }
 
 void on_continue(int /*signal_number*/) {
   const int saved_errno = errno;
   // A continue during the stop handler is that handler's to answer.
   if (handled->stopping == 0) {
-    take_mode_back();
+    ask_to_take_the_terminal();
   }
   errno = saved_errno;
 }
@@ -102,7 +102,7 @@ void on_stop(int /*signal_number*/) {
   (void)sigprocmask(SIG_UNBLOCK, &stop_signal, nullptr);
   install(SIGTSTP, on_stop, SA_RESTART, meanwhile::continue_comes_in);
   handled->stopping = 0;
-  take_mode_back();
+  ask_to_take_the_terminal();
   errno = saved_errno;
 }
 
