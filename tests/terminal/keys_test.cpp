@@ -116,6 +116,29 @@ TEST_F(on_terminal, an_escape_sequence_slowed_on_the_wire_is_still_one_key) {
   expect_exit_with_terminal_found(0);
 }
 
+// A resize during the wait for a keystroke's rest neither ends the wait nor
+// starts it over: F5 with its ESC 40 ms ahead, a resize between, is one key
+// that places nothing (its "1" and "5" taken as keys would place two marks).
+TEST_F(on_terminal, a_resize_during_the_wait_for_a_keystrokes_rest_does_not_cut_it) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(start_two_player_series("ana marko"));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
+  type(session, "\x1b");
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  resize(session, 30, 90);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  type(session, "[15~");
+  ASSERT_TRUE(settles(session));
+  type(session, "9");
+  ASSERT_TRUE(wait_for_screen(session, marko_to_move));
+  const std::string board = last_screen();
+  EXPECT_EQ(occurrences_of(board, "X"), 1u);
+  EXPECT_EQ(occurrences_of(board, "O"), 0u);
+  EXPECT_THAT(board, HasSubstr("\r\n        |       |   X                   7"));
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
+
 TEST_F(on_terminal, a_digit_well_after_a_lone_escape_acts) {
   ASSERT_TRUE(start());
   ASSERT_TRUE(start_two_player_series("ana marko"));

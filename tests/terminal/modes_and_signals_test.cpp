@@ -43,10 +43,14 @@ TEST_F(on_terminal, stop_and_continue_give_the_terminal_back_and_take_it_again) 
   ASSERT_TRUE(wait_for_screen(session, ana_to_move));
   const std::string shown = last_screen();
   for (int round = 0; round < 2; ++round) {
+    const std::size_t from = session.output.size();
     ASSERT_TRUE(stop_and_continue());
     ASSERT_TRUE(wait_for(session, std::string(enter_alternate) + shown)) << "round " << round;
     EXPECT_TRUE(wait_for_mode(session, keys_unechoed));
     EXPECT_TRUE(stays_quiet(session));
+    // Drawn again once.
+    EXPECT_EQ(session.output.substr(from), std::string(leave_alternate) + enter_alternate + shown)
+        << "round " << round;
   }
   type(session, "5");
   ASSERT_TRUE(wait_for_screen(session, marko_to_move));
@@ -105,6 +109,50 @@ TEST_F(on_terminal, a_stop_at_a_name_prompt_goes_on_with_the_name) {
   end_with_ctrl_c();
 }
 
+// A stop that finds the shell already in front (it saw the rest of the job,
+// a wrapper script, stop first) still gives the screen and the mode back,
+// the kernel letting a game in the background set the mode it found.
+TEST_F(on_terminal, a_stop_after_the_shell_took_the_front_still_gives_the_terminal_back) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(start_two_player_series("ana marko"));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
+  ASSERT_TRUE(take_the_front(session));
+  kill(session.game, SIGTSTP);
+  ASSERT_TRUE(wait_for_stop(session));
+  EXPECT_TRUE(wait_for(session, leave_alternate));
+  EXPECT_TRUE(same_mode(mode_of(session), found));
+}
+
+// A continue with no stop before it finds the game's own mode on the
+// terminal, and takes nothing of it for the mode as found.
+TEST_F(on_terminal, a_continue_without_a_stop_changes_nothing_of_the_mode_as_found) {
+  ASSERT_TRUE(start());
+  kill(session.game, SIGCONT);
+  ASSERT_TRUE(wait_for_screen(session, menu_end));
+  type(session, "3");
+  expect_exit_with_terminal_found(0);
+}
+
+// A mode set while the game was stopped (`stty erase ^X` between Ctrl+Z and
+// fg) is the one the game takes its editing keys from and gives back.
+TEST_F(on_terminal, a_mode_set_while_the_game_was_stopped_is_the_one_it_keeps_to) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(choose_series("1"));
+  type(session, "\x1a");
+  ASSERT_TRUE(wait_for_stop(session));
+  termios changed = mode_of(session);
+  changed.c_cc[VERASE] = 0x18; // Ctrl+X
+  tcsetattr(session.slave, TCSANOW, &changed);
+  found = mode_of(session);
+  kill(session.game, SIGCONT);
+  ASSERT_TRUE(wait_for_mode(session, keys_unechoed));
+  type(session, "anx\x18"
+                "a\r");
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
+  type(session, "\x03");
+  expect_death_with_terminal_found(SIGINT);
+}
+
 struct ending_case {
   const char* name;
   int signal_number;
@@ -131,6 +179,47 @@ INSTANTIATE_TEST_SUITE_P(signals, ending_signals,
                                          ending_case{"hangup", SIGHUP, nullptr},
                                          ending_case{"broken_pipe", SIGPIPE, nullptr}),
                          named_cases::by_name);
+
+// A second ending signal while the first one's handler gives the terminal
+// back waits for it: the restore always finishes, and the game dies of one of
+// the two. Ctrl+S holds the handler in its write (the terminal's output
+// stopped) while the second comes, from at once to a millisecond later, in
+// both orders; Ctrl+Q lets the output go on.
+TEST(on_terminal_many_times, a_second_ending_signal_waits_for_the_restore_of_the_first) {
+  for (int round = 0; round < 10; ++round) {
+    terminal_session session;
+    start_on_terminal(session);
+    ASSERT_TRUE(wait_for_screen(session, menu_end)) << "round " << round;
+    ASSERT_TRUE(wait_for_mode(session, keys_unechoed)) << "round " << round;
+    type(session, "\x13");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const int first = round % 2 == 0 ? SIGTERM : SIGINT;
+    const int second = round % 2 == 0 ? SIGINT : SIGTERM;
+    kill(session.game, first);
+    std::this_thread::sleep_for(std::chrono::microseconds(round / 2 * 250));
+    kill(session.game, second);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    type(session, "\x11");
+    const int status = wait_for_end(session);
+    EXPECT_TRUE(killed_by(status, SIGTERM) || killed_by(status, SIGINT)) << "round " << round;
+    EXPECT_TRUE(same_mode(mode_of(session), session.found)) << "round " << round;
+    EXPECT_THAT(session.output, testing::EndsWith(leave_alternate)) << "round " << round;
+  }
+}
+
+// Ctrl+S, SIGTERM from outside, then Ctrl+C: the Ctrl+C lets the output go
+// on again, and must not cut the restore short.
+TEST_F(on_terminal, ctrl_c_while_output_is_stopped_lets_an_ending_restore_finish) {
+  ASSERT_TRUE(start());
+  type(session, "\x13");
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  kill(session.game, SIGTERM);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  type(session, "\x03");
+  const int status = wait_for_end(session);
+  EXPECT_TRUE(killed_by(status, SIGTERM) || killed_by(status, SIGINT));
+  expect_terminal_found();
+}
 
 struct found_without_signals_case {
   const char* name;

@@ -158,14 +158,30 @@ TEST_F(on_terminal, output_into_a_file_holds_the_screens_without_the_alternate_s
   EXPECT_TRUE(same_transcript(written, run_piped("x3").output));
 }
 
-TEST_F(on_terminal, a_failed_write_gives_the_mode_back_and_says_why) {
-  start_on_terminal(session, {.output = output_to::full_device});
+struct keys_terminal_case {
+  const char* name;
+  bool controlling; // the terminal the keys come from is the game's controlling one
+};
+
+class a_failed_write : public on_terminal, public testing::WithParamInterface<keys_terminal_case> {};
+
+// The line names the write's own error, whatever the calls that give the
+// terminal back meet on the way (a terminal that is not the controlling one
+// has no foreground to ask for).
+TEST_P(a_failed_write, gives_the_mode_back_and_says_why) {
+  start_on_terminal(
+      session, {.without_controlling_terminal = !GetParam().controlling, .output = output_to::full_device});
   found = session.found;
   EXPECT_TRUE(exited_with(wait_for_end(session), 2));
   EXPECT_TRUE(same_mode(mode_of(session), found));
   EXPECT_EQ(without_carriage_returns(session.output),
             "tictactoe: cannot write to standard output: No space left on device\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(keys_from, a_failed_write,
+                         testing::Values(keys_terminal_case{"the_controlling_terminal", true},
+                                         keys_terminal_case{"another_terminal", false}),
+                         named_cases::by_name);
 
 struct write_error_case {
   const char* name;

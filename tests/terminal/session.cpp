@@ -262,6 +262,10 @@ struct leader_ends {
   exec_game();
 }
 
+int leader_terminal = -1;
+
+void take_the_front_for_the_leader(int /*signal_number*/) { tcsetpgrp(leader_terminal, getpgrp()); }
+
 [[noreturn]] void run_leader(leader_ends ends, const start_options& options) {
   signal(SIGHUP, SIG_IGN);
   signal(SIGPIPE, SIG_IGN);
@@ -278,6 +282,10 @@ struct leader_ends {
   }
   setpgid(game, game);
   tcsetpgrp(ends.slave, game);
+  // Set after the fork: the game inherits none of it.
+  leader_terminal = ends.slave;
+  signal(SIGTTOU, SIG_IGN);
+  signal(SIGUSR1, take_the_front_for_the_leader);
   write_all(go[1], "g", 1);
   write_all(ends.report, &game, sizeof game);
   for (;;) {
@@ -643,6 +651,19 @@ int wait_for_end(terminal_session& session) {
     }
   }
   return -1;
+}
+
+bool take_the_front(terminal_session& session) {
+  kill(session.leader, SIGUSR1);
+  for (int tries = 0; tries < patience_ms / 10; ++tries) {
+    // The master may ask for the terminal's foreground.
+    pid_t front = -1;
+    if (ioctl(session.master, TIOCGPGRP, &front) == 0 && front == session.leader) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
 }
 
 void hang_up(terminal_session& session) { close_fd(session.master); }

@@ -95,6 +95,10 @@ bool keeps_running(terminal_session& session);
 // The game's wait status once it has ended; -1 if it did not end in time.
 int wait_for_end(terminal_session& session);
 
+// The session leader makes its own group the terminal's foreground, as a
+// shell takes the terminal back when it sees its job stop; true once it is.
+bool take_the_front(terminal_session& session);
+
 // Closes the master side: the terminal hangs up.
 void hang_up(terminal_session& session);
 

@@ -161,14 +161,19 @@ void console_open() {
     return;
   }
   terminal.full_screen = terminal.output_to_terminal;
-  terminal.key_mode = key_mode_from(terminal.found_mode);
-  terminal.editing = editing_keys_from(terminal.found_mode);
+  const char* keys_from = ttyname(STDIN_FILENO);
+  terminal.key_fd = keys_from == nullptr ? -1 : open(keys_from, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (terminal.key_fd < 0) {
+    terminal.key_fd = STDIN_FILENO;
+  }
+  terminal.reads_suspend_key = stop_signal_caught();
+  take_mode_as_found(terminal, terminal.found_mode);
   if (!terminal.full_screen) {
     const char* name = ttyname(STDIN_FILENO);
     terminal.echo_fd = name == nullptr ? -1 : open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
   }
   terminal.parent = getppid();
-  terminal.parent_resumes = getsid(terminal.parent) == getsid(0) && getpgid(terminal.parent) != getpgrp();
+  terminal.group_resumable = group_can_be_resumed(terminal.parent);
   open_redraw_pipe(terminal);
   install_signal_handlers(terminal);
   // Started in the background, the game is stopped here by the kernel until

@@ -38,12 +38,17 @@ int milliseconds_since(const timespec& start) {
 }
 
 // The byte that is there to read; no_byte where the read must wait again.
-// Key mode never blocks in read (VMIN 0): what poll saw may have gone to a
-// flush or to the shell, and the wait must go back to poll, where a redraw
-// can be asked for. No bytes where poll saw a hang-up is the end.
+// The game's reads never block (terminal.h, key_fd): what poll saw may have
+// gone to a flush or to the shell, and the wait must go back to poll, where
+// a redraw can be asked for. No bytes where poll saw a hang-up is the end.
+// The suspend key is no key: it stops the game, which then waits again.
 int read_terminal_byte(terminal_state& terminal, short seen) {
   unsigned char byte = 0;
-  const ssize_t got = read(STDIN_FILENO, &byte, 1);
+  const ssize_t got = read(terminal.key_fd, &byte, 1);
+  if (got == 1 && byte == terminal.suspend_key) {
+    stop_the_job(terminal);
+    return no_byte;
+  }
   if (got == 1) {
     return byte;
   }
@@ -57,14 +62,16 @@ int read_terminal_byte(terminal_state& terminal, short seen) {
   return key_input_ended;
 }
 
-bool input_waiting() {
-  pollfd ready{STDIN_FILENO, POLLIN, 0};
+bool input_waiting(const terminal_state& terminal) {
+  pollfd ready{terminal.key_fd, POLLIN, 0};
   return poll(&ready, 1, 0) > 0;
 }
 
 void wait_to_be_in_front(terminal_state& terminal, frame_output& output, name_typing& typing) {
   constexpr int look_again_ms = 100;
   if (in_foreground()) {
+    // The continue's request is answered here.
+    (void)take_redraw_requests(terminal);
     if (take_terminal_again(terminal)) {
       draw_again(output, true, typing);
     }
@@ -83,11 +90,11 @@ void wait_to_be_in_front(terminal_state& terminal, frame_output& output, name_ty
 // already there: a paste is echoed whole, and on the full screen a screen
 // that a waiting key replaces never goes out.
 bool ready_to_wait(terminal_state& terminal, frame_output& output, name_typing& typing, bool redraws) {
-  if (terminal.owned == 0 && redraws && terminal.parent_resumes) {
+  if (terminal.owned == 0 && redraws && stop_can_be_resumed(terminal)) {
     wait_to_be_in_front(terminal, output, typing);
     return false;
   }
-  if (!input_waiting()) {
+  if (!input_waiting(terminal)) {
     output.send();
   }
   return true;
@@ -113,7 +120,7 @@ int terminal_byte(terminal_state& terminal, frame_output& output, name_typing& t
     if (wait == byte_wait::rest_of_key && timeout_ms < 0) {
       return no_byte;
     }
-    std::array<pollfd, 2> ready{{{STDIN_FILENO, POLLIN, 0}, {terminal.redraw_pipe[0], POLLIN, 0}}};
+    std::array<pollfd, 2> ready{{{terminal.key_fd, POLLIN, 0}, {terminal.redraw_pipe[0], POLLIN, 0}}};
     const int count = poll(ready.data(), redraws ? 2 : 1, timeout_ms);
     if (count < 0 && errno != EINTR) {
       return key_input_ended;

@@ -1,7 +1,7 @@
 // The signal handlers, and the one global they reach: the terminal's state,
-// handed over by install_signal_handlers. Everything in this file but
-// install_signal_handlers and take_redraw_requests runs in a signal
-// handler, and calls only async-signal-safe functions.
+// handed over by install_signal_handlers. Everything in this file but the
+// functions of signals.h runs in a signal handler, and calls only
+// async-signal-safe functions.
 #include "signals.h"
 
 #include <array>
@@ -16,21 +16,30 @@ namespace {
 
 terminal_state* handled = nullptr;
 
-void install(int signal_number, void (*handler)(int), int flags = SA_RESTART) {
+// Every other signal waits while a handler runs, so that none cuts a
+// restore short; only the stop handler lets in the continue that ends it.
+enum class meanwhile { every_signal_waits, continue_comes_in };
+
+void install(int signal_number, void (*handler)(int), int flags = SA_RESTART,
+             meanwhile others = meanwhile::every_signal_waits) {
   struct sigaction action = {};
   action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
+  sigfillset(&action.sa_mask);
+  if (others == meanwhile::continue_comes_in) {
+    sigdelset(&action.sa_mask, SIGCONT);
+  }
   action.sa_flags = flags;
   (void)sigaction(signal_number, &action, nullptr);
 }
 
 // A signal ignored at start (nohup, say) stays ignored.
-void install_unless_ignored(int signal_number, void (*handler)(int)) {
+void install_unless_ignored(int signal_number, void (*handler)(int),
+                            meanwhile others = meanwhile::every_signal_waits) {
   struct sigaction current = {};
   if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
     return;
   }
-  install(signal_number, handler);
+  install(signal_number, handler, SA_RESTART, others);
 }
 
 void ask_for_redraw(redraw_request request) {
@@ -42,29 +51,27 @@ void ask_for_redraw(redraw_request request) {
   }
 }
 
-// Leaves the terminal as it was found, then dies of the same signal.
+// Leaves the terminal as it was found, then dies of the same signal, before
+// any other that came meanwhile is let in.
 void on_ending_signal(int signal_number) {
   give_terminal_back(*handled);
   install(signal_number, SIG_DFL);
+  sigset_t this_signal;
+  sigemptyset(&this_signal);
+  sigaddset(&this_signal, signal_number);
+  (void)sigprocmask(SIG_UNBLOCK, &this_signal, nullptr);
   (void)raise(signal_number);
 }
 
-// The game's mode back at once, before any key is read in the mode the
-// shell left; the screen follows from the key wait.
-void take_mode_back() {
-  if (handled->gone != 0 || !in_foreground()) {
-    return;
-  }
-  handled->owned = 1;
-  (void)apply(handled->key_mode);
-  ask_for_redraw(redraw_request::take_terminal_back);
-}
+// The key wait takes the terminal again, with the mode it finds there, and
+// draws the screen; the wait wakes at once, before it reads a key.
+void ask_to_take_the_terminal() { ask_for_redraw(redraw_request::take_terminal_back); }
 
 void on_continue(int /*signal_number*/) {
   const int saved_errno = errno;
   // A continue during the stop handler is that handler's to answer.
   if (handled->stopping == 0) {
-    take_mode_back();
+    ask_to_take_the_terminal();
   }
   errno = saved_errno;
 }
@@ -78,7 +85,7 @@ void on_resize(int /*signal_number*/) {
 void on_stop(int /*signal_number*/) {
   const int saved_errno = errno;
   // Where nothing could resume the game, a stop changes nothing.
-  if (!handled->parent_resumes || getppid() != handled->parent) {
+  if (!stop_can_be_resumed(*handled)) {
     return;
   }
   handled->stopping = 1;
@@ -93,9 +100,9 @@ void on_stop(int /*signal_number*/) {
   // kernel discards the stop of an orphaned group); either way the game
   // takes its terminal back once it goes on.
   (void)sigprocmask(SIG_UNBLOCK, &stop_signal, nullptr);
-  install(SIGTSTP, on_stop);
+  install(SIGTSTP, on_stop, SA_RESTART, meanwhile::continue_comes_in);
   handled->stopping = 0;
-  take_mode_back();
+  ask_to_take_the_terminal();
   errno = saved_errno;
 }
 
@@ -126,13 +133,27 @@ void install_signal_handlers(terminal_state& terminal) {
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
     install_unless_ignored(signal_number, on_ending_signal);
   }
-  install_unless_ignored(SIGTSTP, on_stop);
+  install_unless_ignored(SIGTSTP, on_stop, meanwhile::continue_comes_in);
   // Not restarted: a read stopped in the background must come back to the
   // key wait, where the screen is drawn again.
   install(SIGCONT, on_continue, 0);
   if (terminal.full_screen) {
     install(SIGWINCH, on_resize);
   }
+}
+
+bool stop_signal_caught() {
+  struct sigaction current = {};
+  return sigaction(SIGTSTP, nullptr, &current) != 0 || current.sa_handler != SIG_IGN;
+}
+
+// The game's own handler answers the signal as its share of the stop.
+void stop_the_job(terminal_state& terminal) {
+  if (!stop_can_be_resumed(terminal)) {
+    return;
+  }
+  give_terminal_back(terminal);
+  (void)kill(0, SIGTSTP);
 }
 
 redraw_request take_redraw_requests(const terminal_state& terminal) {

@@ -22,5 +22,13 @@ void open_redraw_pipe(terminal_state& terminal);
 // has the full screen, and an uncaught exception.
 void install_signal_handlers(terminal_state& terminal);
 
+// Whether SIGTSTP reaches the game's handler: it was not ignored at start.
+bool stop_signal_caught();
+
+// The suspend key as the game reads it: the terminal given back first, then
+// the game's whole process group stopped (a wrapper script with it), as the
+// terminal's own key would; nothing where nothing could resume the game.
+void stop_the_job(terminal_state& terminal);
+
 // What the handlers asked for since the last look.
 redraw_request take_redraw_requests(const terminal_state& terminal);

@@ -1,11 +1,13 @@
-// The terminal's modes and handing it back. write_all, in_foreground, apply
-// and give_terminal_back run in signal handlers too: they call only
-// async-signal-safe functions and touch only the state's shared flags.
+// The terminal's modes and handing it back. write_all, in_foreground, apply,
+// give_terminal_back and stop_can_be_resumed run in signal handlers too: they
+// call only async-signal-safe functions and touch only the state's shared
+// flags.
 #include "terminal.h"
 
 #include "locale_characters.h"
 
 #include <cerrno>
+#include <csignal>
 
 #include <poll.h>
 #include <unistd.h>
@@ -17,18 +19,23 @@ int editing_key(cc_t key) { return key == _POSIX_VDISABLE ? -1 : key; }
 
 } // namespace
 
-termios key_mode_from(const termios& found) {
+termios key_mode_from(const termios& found, bool reads_wait, bool suspend_read) {
   // Keys are taken unechoed as they come, even while a screen is drawn;
   // signals stay on so that Ctrl+C and Ctrl+Z work as usual.
   termios mode = found;
   mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   mode.c_lflag |= ISIG;
-  mode.c_cc[VMIN] = 0;
+  mode.c_cc[VMIN] = reads_wait ? 1 : 0;
   mode.c_cc[VTIME] = 0;
+  if (suspend_read) {
+    mode.c_cc[VSUSP] = _POSIX_VDISABLE;
+  }
   // The screens' line ends start their lines at the left, whatever was found.
   mode.c_oflag |= OPOST | ONLCR;
   return mode;
 }
+
+int suspend_key_from(const termios& found) { return editing_key(found.c_cc[VSUSP]); }
 
 line_editing_keys editing_keys_from(const termios& found) {
   const locale_characters characters = characters_in_locale();
@@ -75,34 +82,114 @@ bool apply(const termios& mode) {
   return result == 0;
 }
 
-// A game in the background gave the terminal back when it stopped and must
-// not touch it: the kernel would stop it again for that.
+namespace {
+
+bool is_key_mode(const terminal_state& terminal, const termios& now) {
+  const termios& mode = terminal.key_mode;
+  return now.c_iflag == mode.c_iflag && now.c_oflag == mode.c_oflag && now.c_lflag == mode.c_lflag &&
+         now.c_cc[VMIN] == mode.c_cc[VMIN] && now.c_cc[VTIME] == mode.c_cc[VTIME];
+}
+
+// The game's own mode is still on the terminal: nobody has set another since.
+bool key_mode_on(const terminal_state& terminal) {
+  termios now{};
+  return tcgetattr(STDIN_FILENO, &now) == 0 && is_key_mode(terminal, now);
+}
+
+} // namespace
+
+// Every signal waits until the restore is done, so that none cuts it short,
+// and SIGTTOU with them: a shell that saw the job stop may already have
+// taken the terminal from a game that still holds its screen and mode (a
+// wrapper script stops at once), and the game undoes them all the same,
+// unless someone has set a mode since. Its keys it leaves to whoever is in
+// front.
 void give_terminal_back(terminal_state& terminal) {
   if (terminal.owned == 0) {
     return;
   }
+  sigset_t every_signal;
+  sigset_t before;
+  sigfillset(&every_signal);
+  (void)sigprocmask(SIG_BLOCK, &every_signal, &before);
+  if (terminal.gone == 0) {
+    const bool in_front = in_foreground();
+    if (terminal.alternate != 0) {
+      (void)write_all(leave_alternate_screen);
+      terminal.alternate = 0;
+    }
+    if (in_front) {
+      // Keys typed for the game are not the shell's next command.
+      (void)tcflush(STDIN_FILENO, TCIFLUSH);
+    }
+    if (in_front || key_mode_on(terminal)) {
+      (void)apply(terminal.found_mode);
+    }
+  }
   terminal.owned = 0;
-  if (terminal.gone != 0 || !in_foreground()) {
-    return;
-  }
-  if (terminal.alternate != 0) {
-    terminal.alternate = 0;
-    (void)write_all(leave_alternate_screen);
-  }
-  // Keys typed for the game are not the shell's next command.
-  (void)tcflush(STDIN_FILENO, TCIFLUSH);
-  (void)apply(terminal.found_mode);
+  (void)sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
+bool stop_can_be_resumed(const terminal_state& terminal) {
+  return terminal.group_resumable && getppid() == terminal.parent;
+}
+
+// A stop can be undone unless the game's process group is orphaned: no
+// member has its parent in another group of the same session, so nothing
+// is there to continue it (and the kernel discards the stop). The game sees
+// cheaply only its own parent, and decides from it:
+// - in another group of the same session, it is the shell that started the
+//   game as a job: not orphaned;
+// - in the game's own group (a wrapper script, `sh -c`, a subshell), the
+//   group is a shell's job unless it is the session's own group: a group
+//   apart is made for a job by the shell whose child the wrapper is, while
+//   the session's group (tmux's `sh -c 'game; echo'`, a terminal's command)
+//   has nothing above it in the session;
+// - in another session (the game leads its own, as under
+//   `tmux new-session game` or setsid): orphaned.
+bool group_can_be_resumed(pid_t parent) {
+  const pid_t group = getpgrp();
+  const pid_t session = getsid(0);
+  if (getpgid(parent) == group) {
+    return group != session;
+  }
+  return getsid(parent) == session;
+}
+
+void take_mode_as_found(terminal_state& terminal, const termios& found) {
+  terminal.found_mode = found;
+  terminal.suspend_key = terminal.reads_suspend_key ? suspend_key_from(found) : -1;
+  terminal.key_mode = key_mode_from(found, terminal.key_fd != STDIN_FILENO, terminal.suspend_key >= 0);
+  terminal.editing = editing_keys_from(found);
+}
+
+// Back in front, the mode on the terminal is the user's: the shell's, or
+// one set while the game was away (`stty erase ^X`). The game's own still
+// there means nothing changed (a continue without a stop). The handlers
+// read the modes, so every signal waits while they change, but those that
+// stop a game that has lost the front meanwhile: it must not set a mode.
 bool take_terminal_again(terminal_state& terminal) {
   if (terminal.gone != 0 || !in_foreground()) {
     return false;
   }
-  if (!apply(terminal.key_mode)) {
-    // In front, only a terminal that hung up refuses it.
-    terminal.gone = errno == EIO ? 1 : 0;
-    return false;
+  sigset_t held;
+  sigset_t before;
+  sigfillset(&held);
+  sigdelset(&held, SIGTTOU);
+  sigdelset(&held, SIGTTIN);
+  (void)sigprocmask(SIG_BLOCK, &held, &before);
+  termios now{};
+  if (tcgetattr(STDIN_FILENO, &now) == 0 && !is_key_mode(terminal, now)) {
+    take_mode_as_found(terminal, now);
   }
-  terminal.owned = 1;
-  return terminal.full_screen;
+  const bool taken = apply(terminal.key_mode);
+  // In front, only a terminal that hung up refuses it.
+  const bool hung_up = !taken && errno == EIO;
+  if (taken) {
+    terminal.owned = 1;
+  } else if (hung_up) {
+    terminal.gone = 1;
+  }
+  (void)sigprocmask(SIG_SETMASK, &before, nullptr);
+  return taken && terminal.full_screen;
 }
