@@ -229,7 +229,9 @@ void drop_controls(std::string& name, bool utf8) {
   name = kept;
 }
 
+// The line is edited through `editing`, which cppcheck 2.17 does not follow.
 line_end read_edited_line(const next_byte& next, input_state& state, const line_editing_keys& keys,
+                          // cppcheck-suppress constParameterReference
                           std::string& line, const echo_text& echo, name_screen& screen) {
   constexpr int delete_byte = 0x7f;
   constexpr int first_printable = 0x20;
