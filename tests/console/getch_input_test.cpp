@@ -1,4 +1,4 @@
-#include "console/getch_input.h"
+#include "console/windows/getch_input.h"
 
 #include <gtest/gtest.h>
 

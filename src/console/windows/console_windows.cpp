@@ -5,9 +5,9 @@
 // screen, as on a POSIX terminal, and the console's contents come back
 // afterwards; on an older console it is cleared through the console
 // functions; into a file or a pipe nothing is cleared.
-#include "console.h"
-#include "getch_input.h"
-#include "program.h"
+#include "console/console.h"
+#include "console/program.h"
+#include "console/windows/getch_input.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
