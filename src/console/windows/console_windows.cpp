@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <streambuf>
 #include <string>
 #include <string_view>
@@ -43,19 +44,23 @@ enum class output_form {
 };
 
 // ---- state ---------------------------------------------------------------
-// Set in console_open, before the control handler is installed.
 
-HANDLE output = INVALID_HANDLE_VALUE;
-HANDLE console_input = INVALID_HANDLE_VALUE;
-output_form form = output_form::redirected;
-bool output_mode_found = false;
-bool input_mode_found = false;
-DWORD found_output_mode = 0;
-DWORD found_input_mode = 0;
-bool handed_back = true;
-// Held by whoever writes to the console or gives it back: the control
-// handler runs on a thread of its own.
-CRITICAL_SECTION console_lock;
+// What the console form knows, in one place. Set in console_open before the
+// control handler is installed; the handler runs on a thread of its own and
+// touches the console only while holding `lock`.
+struct console_state {
+  HANDLE output = INVALID_HANDLE_VALUE; // standard output
+  HANDLE input = INVALID_HANDLE_VALUE;  // the console's own input, which _getch reads
+  output_form form = output_form::redirected;
+  std::optional<DWORD> found_output_mode;    // none when standard output is no console
+  std::optional<DWORD> found_input_mode;     // none without a console
+  bool handed_back = true;                   // the console is as it was found
+  std::streambuf* standard_output = nullptr; // std::cout's own buffer, put back at the close
+  // Held by whoever writes to the console or gives it back.
+  CRITICAL_SECTION lock{};
+};
+
+console_state console;
 
 // ---- writing -------------------------------------------------------------
 
@@ -79,7 +84,7 @@ bool write_whole(std::basic_string_view<Char> text, WriteSome write_some) {
 
 bool write_bytes(std::string_view bytes) {
   return write_whole(bytes, [](const char* data, DWORD size, DWORD* written) {
-    return WriteFile(output, data, size, written, nullptr);
+    return WriteFile(console.output, data, size, written, nullptr);
   });
 }
 
@@ -96,7 +101,7 @@ bool write_wide(std::string_view bytes) {
   (void)MultiByteToWideChar(code_page, 0, bytes.data(), size, text.data(), length);
   std::replace(text.begin(), text.end(), static_cast<wchar_t>(face_byte), smiling_face);
   return write_whole(std::wstring_view(text), [](const wchar_t* data, DWORD size, DWORD* written) {
-    return WriteConsoleW(output, data, size, written, nullptr);
+    return WriteConsoleW(console.output, data, size, written, nullptr);
   });
 }
 
@@ -105,18 +110,18 @@ bool write_wide(std::string_view bytes) {
 // the escape sequence is taken back. The input mode is set even where the
 // game never changed it: a handler may run while _getch holds it raw.
 void give_console_back() {
-  if (handed_back) {
+  if (console.handed_back) {
     return;
   }
-  handed_back = true;
-  if (form == output_form::virtual_terminal) {
+  console.handed_back = true;
+  if (console.form == output_form::virtual_terminal) {
     (void)write_bytes(leave_alternate_screen);
   }
-  if (output_mode_found) {
-    (void)SetConsoleMode(output, found_output_mode);
+  if (console.found_output_mode) {
+    (void)SetConsoleMode(console.output, *console.found_output_mode);
   }
-  if (input_mode_found) {
-    (void)SetConsoleMode(console_input, found_input_mode);
+  if (console.found_input_mode) {
+    (void)SetConsoleMode(console.input, *console.found_input_mode);
   }
 }
 
@@ -159,15 +164,16 @@ public:
   }
 
   void send() {
-    EnterCriticalSection(&console_lock);
+    EnterCriticalSection(&console.lock);
     if (!held_.empty()) {
-      const bool sent = form == output_form::virtual_terminal ? write_wide(held_) : write_bytes(held_);
+      const bool sent =
+          console.form == output_form::virtual_terminal ? write_wide(held_) : write_bytes(held_);
       if (!sent) {
         fail_writing(GetLastError());
       }
       held_.clear();
     }
-    LeaveCriticalSection(&console_lock);
+    LeaveCriticalSection(&console.lock);
   }
 
 protected:
@@ -194,7 +200,6 @@ held_output& screen_output() {
   static held_output stream;
   return stream;
 }
-std::streambuf* standard_output = nullptr;
 
 // ---- ways out ------------------------------------------------------------
 
@@ -202,20 +207,20 @@ std::streambuf* standard_output = nullptr;
 // lock kept, so that nothing the game draws afterwards reaches the shell's
 // screen; then the default handler ends the process.
 BOOL WINAPI on_console_event(DWORD /*event*/) {
-  EnterCriticalSection(&console_lock);
+  EnterCriticalSection(&console.lock);
   give_console_back();
   return FALSE;
 }
 
 // As the default handler ends a process on Ctrl+C.
 [[noreturn]] void end_as_interrupted() {
-  EnterCriticalSection(&console_lock);
+  EnterCriticalSection(&console.lock);
   give_console_back();
   ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
 void on_terminate() {
-  EnterCriticalSection(&console_lock);
+  EnterCriticalSection(&console.lock);
   give_console_back();
   std::abort();
 }
@@ -232,45 +237,51 @@ bool take_virtual_terminal() {
   // Built to play as on a console that has no virtual-terminal output.
   return false;
 #else
-  return SetConsoleMode(output, found_output_mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+  return SetConsoleMode(console.output, *console.found_output_mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 #endif
+}
+
+std::optional<DWORD> found_mode(HANDLE handle) {
+  DWORD mode = 0;
+  if (handle == INVALID_HANDLE_VALUE || GetConsoleMode(handle, &mode) == 0) {
+    return std::nullopt;
+  }
+  return mode;
 }
 
 void clear_through_console_api() {
   CONSOLE_SCREEN_BUFFER_INFO buffer{};
-  if (GetConsoleScreenBufferInfo(output, &buffer) == 0) {
+  if (GetConsoleScreenBufferInfo(console.output, &buffer) == 0) {
     return;
   }
   const DWORD cells = static_cast<DWORD>(buffer.dwSize.X) * static_cast<DWORD>(buffer.dwSize.Y);
   const COORD home{0, 0};
   DWORD done = 0;
-  (void)FillConsoleOutputCharacterA(output, ' ', cells, home, &done);
-  (void)FillConsoleOutputAttribute(output, buffer.wAttributes, cells, home, &done);
-  (void)SetConsoleCursorPosition(output, home);
+  (void)FillConsoleOutputCharacterA(console.output, ' ', cells, home, &done);
+  (void)FillConsoleOutputAttribute(console.output, buffer.wAttributes, cells, home, &done);
+  (void)SetConsoleCursorPosition(console.output, home);
 }
 
 } // namespace
 
 void console_open() {
-  InitializeCriticalSection(&console_lock);
-  output = GetStdHandle(STD_OUTPUT_HANDLE);
-  // The console's own input, which _getch reads whatever standard input is.
-  console_input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  InitializeCriticalSection(&console.lock);
+  console.output = GetStdHandle(STD_OUTPUT_HANDLE);
+  console.input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, 0, nullptr);
-  output_mode_found = GetConsoleMode(output, &found_output_mode) != 0;
-  input_mode_found =
-      console_input != INVALID_HANDLE_VALUE && GetConsoleMode(console_input, &found_input_mode) != 0;
-  if (output_mode_found) {
-    form = take_virtual_terminal() ? output_form::virtual_terminal : output_form::console_api;
+  console.found_output_mode = found_mode(console.output);
+  console.found_input_mode = found_mode(console.input);
+  if (console.found_output_mode) {
+    console.form = take_virtual_terminal() ? output_form::virtual_terminal : output_form::console_api;
   }
-  handed_back = false;
-  if (input_mode_found && name_mode(found_input_mode) != found_input_mode) {
-    (void)SetConsoleMode(console_input, name_mode(found_input_mode));
+  console.handed_back = false;
+  if (console.found_input_mode && name_mode(*console.found_input_mode) != *console.found_input_mode) {
+    (void)SetConsoleMode(console.input, name_mode(*console.found_input_mode));
   }
   std::set_terminate(on_terminate);
   (void)SetConsoleCtrlHandler(on_console_event, TRUE);
-  standard_output = std::cout.rdbuf(&screen_output());
-  if (form == output_form::virtual_terminal) {
+  console.standard_output = std::cout.rdbuf(&screen_output());
+  if (console.form == output_form::virtual_terminal) {
     // Goes out with the first screen.
     screen_output().add(enter_alternate_screen);
   }
@@ -278,14 +289,14 @@ void console_open() {
 
 void console_close() {
   screen_output().send();
-  EnterCriticalSection(&console_lock);
+  EnterCriticalSection(&console.lock);
   give_console_back();
-  LeaveCriticalSection(&console_lock);
-  std::cout.rdbuf(standard_output);
+  LeaveCriticalSection(&console.lock);
+  std::cout.rdbuf(console.standard_output);
 }
 
 void clear_screen() {
-  switch (form) {
+  switch (console.form) {
   case output_form::virtual_terminal:
     screen_output().add(clear_alternate_screen);
     break;
