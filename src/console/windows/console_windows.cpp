@@ -203,20 +203,28 @@ held_output& screen_output() {
 
 // ---- ways out ------------------------------------------------------------
 
-// Ctrl+C, Ctrl+Break, a closed window, a logoff: the console back, and the
-// lock kept, so that nothing the game draws afterwards reaches the shell's
-// screen; then the default handler ends the process.
-BOOL WINAPI on_console_event(DWORD /*event*/) {
-  EnterCriticalSection(&console.lock);
-  give_console_back();
-  return FALSE;
-}
-
-// As the default handler ends a process on Ctrl+C.
+// Ctrl+C, by either path, and Ctrl+Break: the console back, then the end
+// that Windows' own handler gives them, never the status of "3". The lock
+// is kept, so that nothing the game draws afterwards reaches the shell's
+// screen. TerminateProcess rather than ExitProcess: from the handler's
+// thread, the library clean-up that ExitProcess runs could wait for a lock
+// the game's thread holds while it reads.
 [[noreturn]] void end_as_interrupted() {
   EnterCriticalSection(&console.lock);
   give_console_back();
+  (void)TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
   ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
+// A closed window, a logoff or a shutdown: the console back, and the lock
+// kept; then the default handler ends the process.
+BOOL WINAPI on_console_event(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+    end_as_interrupted();
+  }
+  EnterCriticalSection(&console.lock);
+  give_console_back();
+  return FALSE;
 }
 
 void on_terminate() {
@@ -260,6 +268,62 @@ void clear_through_console_api() {
   (void)FillConsoleOutputCharacterA(console.output, ' ', cells, home, &done);
   (void)FillConsoleOutputAttribute(console.output, buffer.wAttributes, cells, home, &done);
   (void)SetConsoleCursorPosition(console.output, home);
+}
+
+// Whether _getch returns for this input record: a key pressed that gives a
+// character, or one that it names with two codes. It passes over the
+// others (key releases, a modifier alone, mouse and focus events) and
+// reads on.
+bool getch_takes(const INPUT_RECORD& record) {
+  if (record.EventType != KEY_EVENT || record.Event.KeyEvent.bKeyDown == 0) {
+    return false;
+  }
+  if (record.Event.KeyEvent.uChar.UnicodeChar != 0) {
+    return true;
+  }
+  switch (record.Event.KeyEvent.wVirtualKeyCode) {
+  case VK_SHIFT:
+  case VK_CONTROL:
+  case VK_MENU:
+  case VK_CAPITAL:
+  case VK_NUMLOCK:
+  case VK_SCROLL:
+  case VK_LWIN:
+  case VK_RWIN:
+  case VK_APPS:
+  case VK_PAUSE:
+  case VK_SNAPSHOT:
+    return false;
+  default:
+    return true;
+  }
+}
+
+// _getch reads with the console raw, and a console may then pass Ctrl+C on
+// neither as a key nor as an event (wine 10's does neither). So the wait is
+// the game's own, with the console processing Ctrl+C as the name mode has
+// it, and _getch is called once a record it returns for is waiting; what it
+// would pass over is taken here.
+void wait_for_a_key() {
+  if (!console.found_input_mode) {
+    return; // no console: _getch says so at once
+  }
+  for (;;) {
+    INPUT_RECORD record{};
+    DWORD count = 0;
+    if (PeekConsoleInputW(console.input, &record, 1, &count) == 0) {
+      return;
+    }
+    if (count == 0) {
+      if (WaitForSingleObject(console.input, INFINITE) != WAIT_OBJECT_0) {
+        return;
+      }
+    } else if (getch_takes(record)) {
+      return;
+    } else {
+      (void)ReadConsoleInputW(console.input, &record, 1, &count);
+    }
+  }
 }
 
 } // namespace
@@ -312,6 +376,7 @@ void clear_screen() {
 
 int read_key() {
   screen_output().send();
+  wait_for_a_key();
   const int key = key_from_codes([] { return _getch(); });
   if (key == ctrl_c) {
     end_as_interrupted();
