@@ -1,10 +1,11 @@
-// The console on Windows. Keys come through _getch, names as words from
-// standard input. What the screens write is held and goes out in one write
-// just before the game waits, so that each screen appears whole. Where the
-// console takes virtual-terminal output the game draws on the alternate
-// screen, as on a POSIX terminal, and the console's contents come back
-// afterwards; on an older console it is cleared through the console
-// functions; into a file or a pipe nothing is cleared.
+// The console on Windows. Keys come as _getch's codes, made from the
+// console's input records; names as words from standard input. What the
+// screens write is held and goes out in one write just before the game
+// waits, so that each screen appears whole. Where the console takes
+// virtual-terminal output the game draws on the alternate screen, as on a
+// POSIX terminal, and the console's contents come back afterwards; on an
+// older console it is cleared through the console functions; into a file or
+// a pipe nothing is cleared.
 #include "console/console.h"
 #include "console/program.h"
 #include "console/windows/getch_input.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -23,6 +25,7 @@
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -30,7 +33,7 @@ constexpr std::string_view enter_alternate_screen = "\x1b[?1049h";
 constexpr std::string_view leave_alternate_screen = "\x1b[?1049l";
 constexpr std::string_view clear_alternate_screen = "\x1b[H\x1b[2J";
 
-// _getch holds the console raw, so Ctrl+C can come as a key.
+// A console that does not process Ctrl+C gives it as a key.
 constexpr int ctrl_c = 3;
 // The console's OEM code pages draw the byte 0x02 as this face; a console
 // with virtual-terminal output would take the byte for a control code.
@@ -55,6 +58,10 @@ struct console_state {
   std::optional<DWORD> found_output_mode;    // none when standard output is no console
   std::optional<DWORD> found_input_mode;     // none without a console
   bool handed_back = true;                   // the console is as it was found
+  UINT code_page = CP_UTF8;                  // the console's output code page, asked for once
+  UINT input_code_page = CP_UTF8;            // and its input code page, the one names come in
+  bool cells_coloured = false;               // every cell has the console's colours
+  int held_key_code = -1;                    // the second of a key's two codes, still to give
   std::streambuf* standard_output = nullptr; // std::cout's own buffer, put back at the close
   // Held by whoever writes to the console or gives it back.
   CRITICAL_SECTION lock{};
@@ -89,9 +96,11 @@ bool write_bytes(std::string_view bytes) {
 }
 
 // The frame in the console's output code page, as UTF-16, with the face
-// drawn as the character it stands for.
+// drawn as the character it stands for. The code page is asked for once:
+// nothing changes it while the game runs, and each round trip to the
+// console counts (writing the bytes would ask for it at every write).
 bool write_wide(std::string_view bytes) {
-  const UINT code_page = GetConsoleOutputCP();
+  const UINT code_page = console.code_page;
   const int size = static_cast<int>(bytes.size());
   const int length = MultiByteToWideChar(code_page, 0, bytes.data(), size, nullptr, 0);
   if (length == 0) {
@@ -166,8 +175,7 @@ public:
   void send() {
     EnterCriticalSection(&console.lock);
     if (!held_.empty()) {
-      const bool sent =
-          console.form == output_form::virtual_terminal ? write_wide(held_) : write_bytes(held_);
+      const bool sent = console.form == output_form::redirected ? write_bytes(held_) : write_wide(held_);
       if (!sent) {
         fail_writing(GetLastError());
       }
@@ -257,71 +265,74 @@ std::optional<DWORD> found_mode(HANDLE handle) {
   return mode;
 }
 
+// The whole buffer blanked, the cursor home, in as few round trips to the
+// console as it takes: a fill runs on from row to row and stops at the
+// buffer's end, so a count as large as any buffer needs no size asked for.
+// The game writes in the console's colours, so once every cell has them
+// only the characters need blanking.
 void clear_through_console_api() {
-  CONSOLE_SCREEN_BUFFER_INFO buffer{};
-  if (GetConsoleScreenBufferInfo(console.output, &buffer) == 0) {
-    return;
-  }
-  const DWORD cells = static_cast<DWORD>(buffer.dwSize.X) * static_cast<DWORD>(buffer.dwSize.Y);
+  constexpr DWORD any_buffer = DWORD{SHRT_MAX} * DWORD{SHRT_MAX};
   const COORD home{0, 0};
   DWORD done = 0;
-  (void)FillConsoleOutputCharacterA(console.output, ' ', cells, home, &done);
-  (void)FillConsoleOutputAttribute(console.output, buffer.wAttributes, cells, home, &done);
+  if (!console.cells_coloured) {
+    CONSOLE_SCREEN_BUFFER_INFO buffer{};
+    console.cells_coloured =
+        GetConsoleScreenBufferInfo(console.output, &buffer) != 0 &&
+        FillConsoleOutputAttribute(console.output, buffer.wAttributes, any_buffer, home, &done) != 0;
+  }
+  (void)FillConsoleOutputCharacterW(console.output, L' ', any_buffer, home, &done);
   (void)SetConsoleCursorPosition(console.output, home);
 }
 
-// Whether _getch returns for this input record: a key pressed that gives a
-// character, or one that it names with two codes. It passes over the
-// others (key releases, a modifier alone, mouse and focus events) and
-// reads on.
-bool getch_takes(const INPUT_RECORD& record) {
-  if (record.EventType != KEY_EVENT || record.Event.KeyEvent.bKeyDown == 0) {
-    return false;
-  }
-  if (record.Event.KeyEvent.uChar.UnicodeChar != 0) {
-    return true;
-  }
-  switch (record.Event.KeyEvent.wVirtualKeyCode) {
-  case VK_SHIFT:
-  case VK_CONTROL:
-  case VK_MENU:
-  case VK_CAPITAL:
-  case VK_NUMLOCK:
-  case VK_SCROLL:
-  case VK_LWIN:
-  case VK_RWIN:
-  case VK_APPS:
-  case VK_PAUSE:
-  case VK_SNAPSHOT:
-    return false;
-  default:
-    return true;
-  }
+// A key's character in the console's input code page, as _getch gives it;
+// 0 for none, or for one that the code page has no single byte for.
+unsigned char input_byte(wchar_t character) {
+  char byte = 0;
+  BOOL lost = FALSE;
+  const bool one_byte =
+      character != 0 && WideCharToMultiByte(console.input_code_page, 0, &character, 1, &byte, 1, nullptr,
+                                            console.input_code_page == CP_UTF8 ? nullptr : &lost) == 1;
+  return one_byte && lost == FALSE ? static_cast<unsigned char>(byte) : 0;
 }
 
-// _getch reads with the console raw, and a console may then pass Ctrl+C on
-// neither as a key nor as an event (wine 10's does neither). So the wait is
-// the game's own, with the console processing Ctrl+C as the name mode has
-// it, and _getch is called once a record it returns for is waiting; what it
-// would pass over is taken here.
-void wait_for_a_key() {
+// The next code of a key, as _getch gives it, read through the console's
+// own input functions. _getch reads with the console raw, and a console
+// may then pass Ctrl+C on neither as a key nor as an event (wine 10's
+// does neither); read here, with Ctrl+C processed as the name mode has it,
+// Ctrl+C is always an event. It also saves round trips to the console on
+// each key: _getch asks for the mode, sets it and sets it back, and the
+// byte form of the read asks for the code page. Without a console, _getch
+// says so.
+int next_key_code() {
+  if (console.held_key_code >= 0) {
+    return std::exchange(console.held_key_code, -1);
+  }
   if (!console.found_input_mode) {
-    return; // no console: _getch says so at once
+    return _getch();
   }
   for (;;) {
     INPUT_RECORD record{};
     DWORD count = 0;
-    if (PeekConsoleInputW(console.input, &record, 1, &count) == 0) {
-      return;
+    if (ReadConsoleInputW(console.input, &record, 1, &count) == 0 || count == 0) {
+      return EOF;
     }
-    if (count == 0) {
-      if (WaitForSingleObject(console.input, INFINITE) != WAIT_OBJECT_0) {
-        return;
-      }
-    } else if (getch_takes(record)) {
-      return;
-    } else {
-      (void)ReadConsoleInputW(console.input, &record, 1, &count);
+    if (record.EventType != KEY_EVENT) {
+      continue;
+    }
+    const KEY_EVENT_RECORD& event = record.Event.KeyEvent;
+    const key_codes codes = codes_of_key({
+        .pressed = event.bKeyDown != 0,
+        .character = input_byte(event.uChar.UnicodeChar),
+        .virtual_key = event.wVirtualKeyCode,
+        .scan_code = event.wVirtualScanCode,
+        .alt = (event.dwControlKeyState & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0,
+        .ctrl = (event.dwControlKeyState & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0,
+    });
+    if (codes.count == 2) {
+      console.held_key_code = codes.codes[1];
+    }
+    if (codes.count != 0) {
+      return codes.codes[0];
     }
   }
 }
@@ -337,6 +348,8 @@ void console_open() {
   console.found_input_mode = found_mode(console.input);
   if (console.found_output_mode) {
     console.form = take_virtual_terminal() ? output_form::virtual_terminal : output_form::console_api;
+    console.code_page = GetConsoleOutputCP();
+    console.input_code_page = GetConsoleCP();
   }
   console.handed_back = false;
   if (console.found_input_mode && name_mode(*console.found_input_mode) != *console.found_input_mode) {
@@ -376,8 +389,7 @@ void clear_screen() {
 
 int read_key() {
   screen_output().send();
-  wait_for_a_key();
-  const int key = key_from_codes([] { return _getch(); });
+  const int key = key_from_codes(next_key_code);
   if (key == ctrl_c) {
     end_as_interrupted();
   }
