@@ -4,9 +4,10 @@
 // can set the console's input mode (as another program may have left it)
 // and its code pages; once the file KEY_FILE exists, it turns the console's
 // processing of Ctrl+C off and puts a Ctrl+C into its input, which then
-// arrives as the character 3. The code pages are put back.
+// arrives as the character 3. Once the file MODE_FILE exists, it writes the
+// console's input mode of that moment into it. The code pages are put back.
 // Usage: console_modes [--input-mode HEX] [--code-page N] [--ctrl-c-key-on KEY_FILE]
-//                      REPORT PROGRAM [ARGUMENT...]
+//                      [--input-mode-to MODE_FILE] REPORT PROGRAM [ARGUMENT...]
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -70,13 +71,17 @@ int main(int argc, char** argv) {
   const char* input_mode = nullptr;
   const char* code_page = nullptr;
   const char* key_file = nullptr;
+  const char* mode_file = nullptr;
   for (; next + 1 < argc && std::string_view(argv[next]).starts_with("--"); next += 2) {
     const std::string_view option = argv[next];
-    (option == "--input-mode" ? input_mode : option == "--code-page" ? code_page : key_file) = argv[next + 1];
+    (option == "--input-mode"      ? input_mode
+     : option == "--code-page"     ? code_page
+     : option == "--ctrl-c-key-on" ? key_file
+                                   : mode_file) = argv[next + 1];
   }
   if (argc - next < 2) {
     std::fprintf(stderr, "usage: console_modes [--input-mode HEX] [--code-page N] [--ctrl-c-key-on KEY_FILE] "
-                         "REPORT PROGRAM [ARGUMENT...]\n");
+                         "[--input-mode-to MODE_FILE] REPORT PROGRAM [ARGUMENT...]\n");
     return 2;
   }
   std::string command_line;
@@ -104,12 +109,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "console_modes: cannot start %s\n", command_line.c_str());
     return 2;
   }
-  if (key_file != nullptr) {
-    while (WaitForSingleObject(process.hProcess, 50) == WAIT_TIMEOUT) {
-      if (GetFileAttributesA(key_file) != INVALID_FILE_ATTRIBUTES) {
-        type_ctrl_c();
-        break;
+  const auto exists = [](const char* file) {
+    return file != nullptr && GetFileAttributesA(file) != INVALID_FILE_ATTRIBUTES;
+  };
+  while ((key_file != nullptr || mode_file != nullptr) &&
+         WaitForSingleObject(process.hProcess, 50) == WAIT_TIMEOUT) {
+    if (exists(key_file)) {
+      type_ctrl_c();
+      key_file = nullptr;
+    }
+    if (exists(mode_file)) {
+      if (std::FILE* file = std::fopen(mode_file, "w"); file != nullptr) {
+        std::fprintf(file, "input 0x%lx\n", current_modes().input);
+        (void)std::fclose(file);
       }
+      mode_file = nullptr;
     }
   }
   WaitForSingleObject(process.hProcess, INFINITE);
