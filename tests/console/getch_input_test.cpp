@@ -1,4 +1,4 @@
-#include "console/getch_input.h"
+#include "console/windows/getch_input.h"
 #include "support/named_cases.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +45,52 @@ INSTANTIATE_TEST_SUITE_P(
                     codes_case{"escape_and_enter", {0x1b, '\r', '8'}, {0x1b, '\r', '8'}},
                     codes_case{"no_console", {0xffff, '1'}, {}}, codes_case{"end_of_file", {EOF, '1'}, {}},
                     codes_case{"end_after_a_first_code", {'6', 0xe0}, {'6', key_unnamed}}),
+    named_cases::by_name);
+
+// Key records as the console gives them for one keystroke each, and the
+// codes _getch would make of them.
+struct record_case {
+  const char* name;
+  console_key key;
+  std::vector<int> codes;
+};
+
+class key_records : public testing::TestWithParam<record_case> {};
+
+TEST_P(key_records, give_getch_codes) {
+  const key_codes codes = codes_of_key(GetParam().key);
+  EXPECT_EQ(std::vector<int>(codes.codes.begin(), codes.codes.begin() + codes.count), GetParam().codes);
+}
+
+constexpr int vk_c = 'C';
+
+INSTANTIATE_TEST_SUITE_P(
+    keystrokes, key_records,
+    testing::Values(
+        record_case{"digit", {.pressed = true, .character = '5', .virtual_key = '5', .scan_code = 6}, {'5'}},
+        record_case{"release", {.pressed = false, .character = '5', .virtual_key = '5', .scan_code = 6}, {}},
+        record_case{"ctrl_c_unprocessed",
+                    {.pressed = true, .character = 3, .virtual_key = vk_c, .scan_code = 0x2e, .ctrl = true},
+                    {3}},
+        record_case{
+            "ctrl_alone", {.pressed = true, .virtual_key = 0x11, .scan_code = 0x1d, .ctrl = true}, {}},
+        record_case{"shift_alone", {.pressed = true, .virtual_key = 0x10, .scan_code = 0x2a}, {}},
+        record_case{"alt_and_a_digit",
+                    {.pressed = true, .character = '1', .virtual_key = '1', .scan_code = 2, .alt = true},
+                    {0, 2}},
+        record_case{"altgr_types_a_character",
+                    {.pressed = true,
+                     .character = '\\',
+                     .virtual_key = 'Q',
+                     .scan_code = 0x10,
+                     .alt = true,
+                     .ctrl = true},
+                    {'\\'}},
+        record_case{"up_arrow", {.pressed = true, .virtual_key = 0x26, .scan_code = 0x48}, {0xe0, 0x48}},
+        record_case{"f1", {.pressed = true, .virtual_key = 0x70, .scan_code = 0x3b}, {0xe0, 0x3b}},
+        record_case{"character_beyond_ascii",
+                    {.pressed = true, .character = 0xa7, .virtual_key = 0, .scan_code = 0},
+                    {0xa7}}),
     named_cases::by_name);
 
 // The names successive reads leave, starting from "before".

@@ -1,16 +1,29 @@
 // Runs a program on this console and writes to REPORT the console's output
 // and input modes before and after it, and its exit code; a Ctrl+C meant
-// for the program leaves this runner going.
-// Usage: console_modes REPORT PROGRAM [ARGUMENT...]
+// for the program leaves this runner going. Before the program starts, it
+// can set the console's input mode (as another program may have left it)
+// and its code pages; once the file KEY_FILE exists, it turns the console's
+// processing of Ctrl+C off and puts a Ctrl+C into its input, which then
+// arrives as the character 3. Once the file MODE_FILE exists, it writes the
+// console's input mode of that moment into it. The code pages are put back.
+// Usage: console_modes [--input-mode HEX] [--code-page N] [--ctrl-c-key-on KEY_FILE]
+//                      [--input-mode-to MODE_FILE] REPORT PROGRAM [ARGUMENT...]
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace {
 
 BOOL WINAPI outlive_the_program(DWORD /*event*/) { return TRUE; }
+
+HANDLE open_console(const wchar_t* name) {
+  return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                     OPEN_EXISTING, 0, nullptr);
+}
 
 struct console_modes {
   DWORD output = 0;
@@ -19,10 +32,8 @@ struct console_modes {
 
 console_modes current_modes() {
   console_modes modes;
-  HANDLE output = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
-  HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                             nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE output = open_console(L"CONOUT$");
+  HANDLE input = open_console(L"CONIN$");
   (void)GetConsoleMode(output, &modes.output);
   (void)GetConsoleMode(input, &modes.input);
   CloseHandle(output);
@@ -30,18 +41,65 @@ console_modes current_modes() {
   return modes;
 }
 
+// Ctrl+C pressed and released, as the keyboard gives it, on a console that
+// from now on passes it on as a key: with Ctrl+C processed it would become
+// a control event.
+void type_ctrl_c() {
+  INPUT_RECORD records[2]{};
+  for (INPUT_RECORD& record : records) {
+    record.EventType = KEY_EVENT;
+    record.Event.KeyEvent.wRepeatCount = 1;
+    record.Event.KeyEvent.wVirtualKeyCode = 'C';
+    record.Event.KeyEvent.wVirtualScanCode = 0x2e;
+    record.Event.KeyEvent.uChar.UnicodeChar = 3;
+    record.Event.KeyEvent.dwControlKeyState = LEFT_CTRL_PRESSED;
+  }
+  records[0].Event.KeyEvent.bKeyDown = TRUE;
+  HANDLE input = open_console(L"CONIN$");
+  DWORD mode = 0;
+  (void)GetConsoleMode(input, &mode);
+  (void)SetConsoleMode(input, mode & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT));
+  DWORD written = 0;
+  (void)WriteConsoleInputW(input, records, 2, &written);
+  CloseHandle(input);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: console_modes REPORT PROGRAM [ARGUMENT...]\n");
+  int next = 1;
+  const char* input_mode = nullptr;
+  const char* code_page = nullptr;
+  const char* key_file = nullptr;
+  const char* mode_file = nullptr;
+  for (; next + 1 < argc && std::string_view(argv[next]).starts_with("--"); next += 2) {
+    const std::string_view option = argv[next];
+    (option == "--input-mode"      ? input_mode
+     : option == "--code-page"     ? code_page
+     : option == "--ctrl-c-key-on" ? key_file
+                                   : mode_file) = argv[next + 1];
+  }
+  if (argc - next < 2) {
+    std::fprintf(stderr, "usage: console_modes [--input-mode HEX] [--code-page N] [--ctrl-c-key-on KEY_FILE] "
+                         "[--input-mode-to MODE_FILE] REPORT PROGRAM [ARGUMENT...]\n");
     return 2;
   }
   std::string command_line;
-  for (int i = 2; i < argc; ++i) {
-    command_line += std::string(i > 2 ? " " : "") + '"' + argv[i] + '"';
+  for (int i = next + 1; i < argc; ++i) {
+    command_line += std::string(i > next + 1 ? " " : "") + '"' + argv[i] + '"';
   }
   (void)SetConsoleCtrlHandler(outlive_the_program, TRUE);
+  if (input_mode != nullptr) {
+    HANDLE input = open_console(L"CONIN$");
+    (void)SetConsoleMode(input, static_cast<DWORD>(std::strtoul(input_mode, nullptr, 16)));
+    CloseHandle(input);
+  }
+  const UINT found_input_page = GetConsoleCP();
+  const UINT found_output_page = GetConsoleOutputCP();
+  if (code_page != nullptr) {
+    (void)SetConsoleCP(static_cast<UINT>(std::strtoul(code_page, nullptr, 10)));
+    (void)SetConsoleOutputCP(static_cast<UINT>(std::strtoul(code_page, nullptr, 10)));
+  }
   const console_modes before = current_modes();
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
@@ -51,11 +109,30 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "console_modes: cannot start %s\n", command_line.c_str());
     return 2;
   }
+  const auto exists = [](const char* file) {
+    return file != nullptr && GetFileAttributesA(file) != INVALID_FILE_ATTRIBUTES;
+  };
+  while ((key_file != nullptr || mode_file != nullptr) &&
+         WaitForSingleObject(process.hProcess, 50) == WAIT_TIMEOUT) {
+    if (exists(key_file)) {
+      type_ctrl_c();
+      key_file = nullptr;
+    }
+    if (exists(mode_file)) {
+      if (std::FILE* file = std::fopen(mode_file, "w"); file != nullptr) {
+        std::fprintf(file, "input 0x%lx\n", current_modes().input);
+        (void)std::fclose(file);
+      }
+      mode_file = nullptr;
+    }
+  }
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD exit_code = 0;
   (void)GetExitCodeProcess(process.hProcess, &exit_code);
   const console_modes after = current_modes();
-  std::FILE* report = std::fopen(argv[1], "w");
+  (void)SetConsoleCP(found_input_page);
+  (void)SetConsoleOutputCP(found_output_page);
+  std::FILE* report = std::fopen(argv[next], "w");
   if (report == nullptr) {
     return 2;
   }

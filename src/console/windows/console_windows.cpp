@@ -1,0 +1,402 @@
+// The console on Windows. Keys come as _getch's codes, made from the
+// console's input records; names as words from standard input. What the
+// screens write is held and goes out in one write just before the game
+// waits, so that each screen appears whole. Where the console takes
+// virtual-terminal output the game draws on the alternate screen, as on a
+// POSIX terminal, and the console's contents come back afterwards; on an
+// older console it is cleared through the console functions; into a file or
+// a pipe nothing is cleared.
+#include "console/console.h"
+#include "console/program.h"
+#include "console/windows/getch_input.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <conio.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <optional>
+#include <streambuf>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+constexpr std::string_view enter_alternate_screen = "\x1b[?1049h";
+constexpr std::string_view leave_alternate_screen = "\x1b[?1049l";
+constexpr std::string_view clear_alternate_screen = "\x1b[H\x1b[2J";
+
+// A console that does not process Ctrl+C gives it as a key.
+constexpr int ctrl_c = 3;
+// The console's OEM code pages draw the byte 0x02 as this face; a console
+// with virtual-terminal output would take the byte for a control code.
+constexpr char face_byte = '\x02';
+constexpr wchar_t smiling_face = L'\x263b';
+
+enum class output_form {
+  redirected,       // a file or a pipe
+  console_api,      // a console cleared through its functions
+  virtual_terminal, // a console that takes escape sequences
+};
+
+// ---- state ---------------------------------------------------------------
+
+// What the console form knows, in one place. Set in console_open before the
+// control handler is installed; the handler runs on a thread of its own and
+// touches the console only while holding `lock`.
+struct console_state {
+  HANDLE output = INVALID_HANDLE_VALUE; // standard output
+  HANDLE input = INVALID_HANDLE_VALUE;  // the console's own input, which _getch reads
+  output_form form = output_form::redirected;
+  std::optional<DWORD> found_output_mode;    // none when standard output is no console
+  std::optional<DWORD> found_input_mode;     // none without a console
+  bool handed_back = true;                   // the console is as it was found
+  UINT code_page = CP_UTF8;                  // the console's output code page, asked for once
+  UINT input_code_page = CP_UTF8;            // and its input code page, the one names come in
+  bool cells_coloured = false;               // every cell has the console's colours
+  int held_key_code = -1;                    // the second of a key's two codes, still to give
+  std::streambuf* standard_output = nullptr; // std::cout's own buffer, put back at the close
+  // Held by whoever writes to the console or gives it back.
+  CRITICAL_SECTION lock{};
+};
+
+console_state console;
+
+// ---- writing -------------------------------------------------------------
+
+// All of `text`, however many calls `write_some(data, size, &written)`
+// takes; a call that writes nothing is a failure.
+template <typename Char, typename WriteSome>
+bool write_whole(std::basic_string_view<Char> text, WriteSome write_some) {
+  while (!text.empty()) {
+    DWORD written = 0;
+    if (write_some(text.data(), static_cast<DWORD>(text.size()), &written) == 0) {
+      return false;
+    }
+    if (written == 0) {
+      SetLastError(ERROR_WRITE_FAULT);
+      return false;
+    }
+    text.remove_prefix(written);
+  }
+  return true;
+}
+
+bool write_bytes(std::string_view bytes) {
+  return write_whole(bytes, [](const char* data, DWORD size, DWORD* written) {
+    return WriteFile(console.output, data, size, written, nullptr);
+  });
+}
+
+// The frame in the console's output code page, as UTF-16, with the face
+// drawn as the character it stands for. The code page is asked for once:
+// nothing changes it while the game runs, and each round trip to the
+// console counts (writing the bytes would ask for it at every write).
+bool write_wide(std::string_view bytes) {
+  const UINT code_page = console.code_page;
+  const int size = static_cast<int>(bytes.size());
+  const int length = MultiByteToWideChar(code_page, 0, bytes.data(), size, nullptr, 0);
+  if (length == 0) {
+    return write_bytes(bytes);
+  }
+  std::wstring text(static_cast<std::size_t>(length), L'\0');
+  (void)MultiByteToWideChar(code_page, 0, bytes.data(), size, text.data(), length);
+  std::replace(text.begin(), text.end(), static_cast<wchar_t>(face_byte), smiling_face);
+  return write_whole(std::wstring_view(text), [](const wchar_t* data, DWORD size, DWORD* written) {
+    return WriteConsoleW(console.output, data, size, written, nullptr);
+  });
+}
+
+// The console as it was found. Safe to call more than once, and from the
+// control handler. The alternate screen is left before the mode that reads
+// the escape sequence is taken back. The input mode is set even where the
+// game never changed it: a handler may run while _getch holds it raw.
+void give_console_back() {
+  if (console.handed_back) {
+    return;
+  }
+  console.handed_back = true;
+  if (console.form == output_form::virtual_terminal) {
+    (void)write_bytes(leave_alternate_screen);
+  }
+  if (console.found_output_mode) {
+    (void)SetConsoleMode(console.output, *console.found_output_mode);
+  }
+  if (console.found_input_mode) {
+    (void)SetConsoleMode(console.input, *console.found_input_mode);
+  }
+}
+
+std::string system_reason(DWORD error) {
+  char* text = nullptr;
+  const DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                          FORMAT_MESSAGE_IGNORE_INSERTS,
+                                      nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string reason = length != 0 ? std::string(text, length) : "error " + std::to_string(error);
+  LocalFree(text);
+  // One line, worded like the POSIX system's reasons: no line end, no full stop.
+  while (!reason.empty() &&
+         (std::isspace(static_cast<unsigned char>(reason.back())) != 0 || reason.back() == '.')) {
+    reason.pop_back();
+  }
+  return reason;
+}
+
+[[noreturn]] void fail_writing(DWORD error) {
+  give_console_back();
+  const std::string message = write_failure + system_reason(error) + "\r\n";
+  DWORD written = 0;
+  (void)WriteFile(GetStdHandle(STD_ERROR_HANDLE), message.data(), static_cast<DWORD>(message.size()),
+                  &written, nullptr);
+  ExitProcess(exit_failed);
+}
+
+// Standard output, held until the game waits. A flush asks for nothing:
+// every wait sends what is held, so each screen goes out in one write.
+// Line ends are the console's, as the C runtime's text mode writes them.
+class held_output : public std::streambuf {
+public:
+  void add(std::string_view text) {
+    for (const char byte : text) {
+      if (byte == '\n') {
+        held_ += '\r';
+      }
+      held_ += byte;
+    }
+  }
+
+  void send() {
+    EnterCriticalSection(&console.lock);
+    if (!held_.empty()) {
+      const bool sent = console.form == output_form::redirected ? write_bytes(held_) : write_wide(held_);
+      if (!sent) {
+        fail_writing(GetLastError());
+      }
+      held_.clear();
+    }
+    LeaveCriticalSection(&console.lock);
+  }
+
+protected:
+  int_type overflow(int_type byte) override {
+    if (!traits_type::eq_int_type(byte, traits_type::eof())) {
+      const char text = traits_type::to_char_type(byte);
+      add({&text, 1});
+    }
+    return traits_type::not_eof(byte);
+  }
+
+  std::streamsize xsputn(const char* text, std::streamsize size) override {
+    add({text, static_cast<std::size_t>(size)});
+    return size;
+  }
+
+  int sync() override { return 0; }
+
+private:
+  std::string held_;
+};
+
+held_output& screen_output() {
+  static held_output stream;
+  return stream;
+}
+
+// ---- ways out ------------------------------------------------------------
+
+// Ctrl+C, by either path, and Ctrl+Break: the console back, then the end
+// that Windows' own handler gives them, never the status of "3". The lock
+// is kept, so that nothing the game draws afterwards reaches the shell's
+// screen. TerminateProcess rather than ExitProcess: from the handler's
+// thread, the library clean-up that ExitProcess runs could wait for a lock
+// the game's thread holds while it reads.
+[[noreturn]] void end_as_interrupted() {
+  EnterCriticalSection(&console.lock);
+  give_console_back();
+  (void)TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+  ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
+// A closed window, a logoff or a shutdown: the console back, and the lock
+// kept; then the default handler ends the process.
+BOOL WINAPI on_console_event(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+    end_as_interrupted();
+  }
+  EnterCriticalSection(&console.lock);
+  give_console_back();
+  return FALSE;
+}
+
+void on_terminate() {
+  EnterCriticalSection(&console.lock);
+  give_console_back();
+  std::abort();
+}
+
+// Names are typed with echo and line editing, and Ctrl+C works while they
+// are; escape sequences for the arrow keys would land in a name.
+DWORD name_mode(DWORD found) {
+  return (found | ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT) &
+         ~ENABLE_VIRTUAL_TERMINAL_INPUT;
+}
+
+bool take_virtual_terminal() {
+#ifdef TICTACTOE_NO_VIRTUAL_TERMINAL
+  // Built to play as on a console that has no virtual-terminal output.
+  return false;
+#else
+  return SetConsoleMode(console.output, *console.found_output_mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+#endif
+}
+
+std::optional<DWORD> found_mode(HANDLE handle) {
+  DWORD mode = 0;
+  if (handle == INVALID_HANDLE_VALUE || GetConsoleMode(handle, &mode) == 0) {
+    return std::nullopt;
+  }
+  return mode;
+}
+
+// The whole buffer blanked, the cursor home, in as few round trips to the
+// console as it takes: a fill runs on from row to row and stops at the
+// buffer's end, so a count as large as any buffer needs no size asked for.
+// The game writes in the console's colours, so once every cell has them
+// only the characters need blanking.
+void clear_through_console_api() {
+  constexpr DWORD any_buffer = DWORD{SHRT_MAX} * DWORD{SHRT_MAX};
+  const COORD home{0, 0};
+  DWORD done = 0;
+  if (!console.cells_coloured) {
+    CONSOLE_SCREEN_BUFFER_INFO buffer{};
+    console.cells_coloured =
+        GetConsoleScreenBufferInfo(console.output, &buffer) != 0 &&
+        FillConsoleOutputAttribute(console.output, buffer.wAttributes, any_buffer, home, &done) != 0;
+  }
+  (void)FillConsoleOutputCharacterW(console.output, L' ', any_buffer, home, &done);
+  (void)SetConsoleCursorPosition(console.output, home);
+}
+
+// A key's character in the console's input code page, as _getch gives it;
+// 0 for none, or for one that the code page has no single byte for.
+unsigned char input_byte(wchar_t character) {
+  char byte = 0;
+  BOOL lost = FALSE;
+  const bool one_byte =
+      character != 0 && WideCharToMultiByte(console.input_code_page, 0, &character, 1, &byte, 1, nullptr,
+                                            console.input_code_page == CP_UTF8 ? nullptr : &lost) == 1;
+  return one_byte && lost == FALSE ? static_cast<unsigned char>(byte) : 0;
+}
+
+// The next code of a key, as _getch gives it, read through the console's
+// own input functions. _getch reads with the console raw, and a console
+// may then pass Ctrl+C on neither as a key nor as an event (wine 10's
+// does neither); read here, with Ctrl+C processed as the name mode has it,
+// Ctrl+C is always an event. It also saves round trips to the console on
+// each key: _getch asks for the mode, sets it and sets it back, and the
+// byte form of the read asks for the code page. Without a console, _getch
+// says so.
+int next_key_code() {
+  if (console.held_key_code >= 0) {
+    return std::exchange(console.held_key_code, -1);
+  }
+  if (!console.found_input_mode) {
+    return _getch();
+  }
+  for (;;) {
+    INPUT_RECORD record{};
+    DWORD count = 0;
+    if (ReadConsoleInputW(console.input, &record, 1, &count) == 0 || count == 0) {
+      return EOF;
+    }
+    if (record.EventType != KEY_EVENT) {
+      continue;
+    }
+    const KEY_EVENT_RECORD& event = record.Event.KeyEvent;
+    const key_codes codes = codes_of_key({
+        .pressed = event.bKeyDown != 0,
+        .character = input_byte(event.uChar.UnicodeChar),
+        .virtual_key = event.wVirtualKeyCode,
+        .scan_code = event.wVirtualScanCode,
+        .alt = (event.dwControlKeyState & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0,
+        .ctrl = (event.dwControlKeyState & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0,
+    });
+    if (codes.count == 2) {
+      console.held_key_code = codes.codes[1];
+    }
+    if (codes.count != 0) {
+      return codes.codes[0];
+    }
+  }
+}
+
+} // namespace
+
+void console_open() {
+  InitializeCriticalSection(&console.lock);
+  console.output = GetStdHandle(STD_OUTPUT_HANDLE);
+  console.input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  console.found_output_mode = found_mode(console.output);
+  console.found_input_mode = found_mode(console.input);
+  if (console.found_output_mode) {
+    console.form = take_virtual_terminal() ? output_form::virtual_terminal : output_form::console_api;
+    console.code_page = GetConsoleOutputCP();
+    console.input_code_page = GetConsoleCP();
+  }
+  console.handed_back = false;
+  if (console.found_input_mode && name_mode(*console.found_input_mode) != *console.found_input_mode) {
+    (void)SetConsoleMode(console.input, name_mode(*console.found_input_mode));
+  }
+  std::set_terminate(on_terminate);
+  (void)SetConsoleCtrlHandler(on_console_event, TRUE);
+  console.standard_output = std::cout.rdbuf(&screen_output());
+  if (console.form == output_form::virtual_terminal) {
+    // Goes out with the first screen.
+    screen_output().add(enter_alternate_screen);
+  }
+}
+
+void console_close() {
+  screen_output().send();
+  EnterCriticalSection(&console.lock);
+  give_console_back();
+  LeaveCriticalSection(&console.lock);
+  std::cout.rdbuf(console.standard_output);
+}
+
+void clear_screen() {
+  switch (console.form) {
+  case output_form::virtual_terminal:
+    screen_output().add(clear_alternate_screen);
+    break;
+  case output_form::console_api:
+    // What was written before the clear is shown before it.
+    screen_output().send();
+    clear_through_console_api();
+    break;
+  case output_form::redirected:
+    break;
+  }
+}
+
+int read_key() {
+  screen_output().send();
+  const int key = key_from_codes(next_key_code);
+  if (key == ctrl_c) {
+    end_as_interrupted();
+  }
+  return key;
+}
+
+void read_word(std::string& name) {
+  screen_output().send();
+  read_stream_word(std::cin, name);
+}
