@@ -79,6 +79,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "Ana", "Ana\n"},
         editing_case{"a_tab_parts_words_as_a_space", "ana\tivo\r", line_end::entered, "ana ivo", "ana ivo\n"},
         editing_case{"c1_controls_are_dropped", "a\x9b\xc2\x9bn\r", line_end::entered, "an", "an\n"},
+        editing_case{"a_character_that_ends_in_0xbf",
+                     "\xd0\xbf"
+                     "a\xc3\xbf\r",
+                     line_end::entered,
+                     "\xd0\xbf"
+                     "a\xc3\xbf",
+                     "\xd0\xbf"
+                     "a\xc3\xbf\n"},
         editing_case{"a_lead_byte_alone_is_no_utf8_character", "Jos\xe9\r", line_end::entered, "Jos",
                      "Jos\n"},
         editing_case{"a_character_cut_short_later_is_dropped",
