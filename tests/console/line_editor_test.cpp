@@ -132,6 +132,15 @@ TEST(line_editing_keys, erase_rubs_out_the_cells_a_character_took) {
   EXPECT_EQ(accented.echo, "ana\xcc\x81\b \b\n");
 }
 
+TEST(line_editing_keys, keep_no_mark_that_has_nothing_to_sit_on) {
+  // First on the line the accent would land on the prompt, not in the name.
+  const edited result = edit(piped("\xcc\x81"
+                                   "ana\r"),
+                             {.columns = cells});
+  EXPECT_EQ(result.line, "ana");
+  EXPECT_EQ(result.echo, "ana\n");
+}
+
 // ISO 8859-1 as its locale reads it: the C1 controls show nothing.
 int latin1_cells(char32_t byte) { return byte >= 0x80 && byte < 0xa0 ? -1 : 1; }
 
