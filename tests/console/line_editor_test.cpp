@@ -272,6 +272,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 "abcdefg\x7f\x7f"
                                 "x",
                                 "abcdex"},
+                    margin_case{"exact_fit_then_erase_on_the_next_row",
+                                "abcdefgh\x7f"
+                                "x",
+                                "abcdefgx"},
                     margin_case{"erase_over_two_margins", std::string(25, 'x') + std::string(20, '\x7f'),
                                 "xxxxx"},
                     margin_case{"kill_over_three_rows",
