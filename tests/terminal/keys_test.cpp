@@ -87,6 +87,25 @@ TEST_F(on_terminal, an_escape_sequence_that_arrives_in_pieces_is_one_key) {
   EXPECT_THAT(*played, HasSubstr("\r\n        |       |   X                   7"));
 }
 
+TEST_F(on_terminal, a_resize_while_the_rest_of_a_keystroke_is_awaited_does_not_cut_it) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(start_two_player_series("ana marko"));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
+  // F5 with a resize between its ESC and its rest: the wait woken by the
+  // signal has still its time to run. Cut, "[15~" would place two marks.
+  type(session, "\x1b");
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  resize(session, 30, 90);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  type(session, "[15~");
+  ASSERT_TRUE(settles(session));
+  type(session, "9");
+  ASSERT_TRUE(wait_for_screen(session, marko_to_move));
+  EXPECT_EQ(occurrences_of(last_screen(), "X"), 1U) << last_screen();
+  EXPECT_EQ(occurrences_of(last_screen(), "O"), 0U) << last_screen();
+  end_with_ctrl_c();
+}
+
 TEST_F(on_terminal, a_series_pasted_at_the_title_is_played_key_by_key) {
   ASSERT_TRUE(start());
   type(session, "2ana marko\r1425369");
