@@ -133,6 +133,21 @@ TEST(piped, the_face_stays_a_byte_in_a_utf8_locale) {
   EXPECT_THAT(run.output, HasSubstr("\n Ana, cestitamo \x02\n"));
 }
 
+// As `tictactoe > file` in a UTF-8 locale: the file gets the byte, as a
+// pipe does, and what a pipe gets byte for byte.
+TEST_F(on_terminal, the_face_stays_a_byte_in_a_file_with_keys_from_a_utf8_terminal) {
+  ASSERT_TRUE(start({.utf8_locale = true, .output = output_to::file}));
+  type(session, "2ana marko\r14253"
+                "23");
+  EXPECT_TRUE(exited_with(wait_for_end(session), 0));
+  const std::string written = file_output(session);
+  EXPECT_THAT(written, HasSubstr("\n Ana, cestitamo \x02\n"));
+  EXPECT_TRUE(same_transcript(written, run_piped("2ana marko\n14253"
+                                                 "23",
+                                                 {.utf8_locale = true})
+                                           .output));
+}
+
 TEST_F(on_terminal, output_into_a_pipe_that_closes_gives_the_mode_back) {
   ASSERT_TRUE(start({.output = output_to::pipe}));
   // As `tictactoe | head -c1`: one byte read, then the reader is gone.
