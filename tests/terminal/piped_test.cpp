@@ -182,6 +182,17 @@ TEST_F(on_terminal, a_failed_write_gives_the_mode_back_and_says_why) {
             "tictactoe: cannot write to standard output: No space left on device\n");
 }
 
+// Off its controlling terminal the game's terminal has no foreground, and
+// the calls that give it back fail: the line names the write's own error.
+TEST_F(on_terminal, a_failed_write_says_why_when_giving_the_terminal_back_fails_too) {
+  start_on_terminal(session, {.without_controlling_terminal = true, .output = output_to::full_device});
+  found = session.found;
+  EXPECT_TRUE(exited_with(wait_for_end(session), 2));
+  EXPECT_TRUE(same_mode(mode_of(session), found));
+  EXPECT_EQ(without_carriage_returns(session.output),
+            "tictactoe: cannot write to standard output: No space left on device\n");
+}
+
 struct write_error_case {
   const char* name;
   output_to output;
