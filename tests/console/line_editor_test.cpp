@@ -87,6 +87,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "a\xc3\xbf",
                      "\xd0\xbf"
                      "a\xc3\xbf\n"},
+        editing_case{"characters_led_by_0xc2_and_0xe0",
+                     "\xc2\xab"
+                     "a\xe0\xb8\x81\r",
+                     line_end::entered,
+                     "\xc2\xab"
+                     "a\xe0\xb8\x81",
+                     "\xc2\xab"
+                     "a\xe0\xb8\x81\n"},
         editing_case{"a_lead_byte_alone_is_no_utf8_character", "Jos\xe9\r", line_end::entered, "Jos",
                      "Jos\n"},
         editing_case{"a_character_cut_short_later_is_dropped",
