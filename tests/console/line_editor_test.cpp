@@ -79,6 +79,22 @@ INSTANTIATE_TEST_SUITE_P(
                      "Ana", "Ana\n"},
         editing_case{"a_tab_parts_words_as_a_space", "ana\tivo\r", line_end::entered, "ana ivo", "ana ivo\n"},
         editing_case{"c1_controls_are_dropped", "a\x9b\xc2\x9bn\r", line_end::entered, "an", "an\n"},
+        editing_case{"a_character_that_ends_in_0xbf",
+                     "\xd0\xbf"
+                     "a\xc3\xbf\r",
+                     line_end::entered,
+                     "\xd0\xbf"
+                     "a\xc3\xbf",
+                     "\xd0\xbf"
+                     "a\xc3\xbf\n"},
+        editing_case{"characters_led_by_0xc2_and_0xe0",
+                     "\xc2\xab"
+                     "a\xe0\xb8\x81\r",
+                     line_end::entered,
+                     "\xc2\xab"
+                     "a\xe0\xb8\x81",
+                     "\xc2\xab"
+                     "a\xe0\xb8\x81\n"},
         editing_case{"a_lead_byte_alone_is_no_utf8_character", "Jos\xe9\r", line_end::entered, "Jos",
                      "Jos\n"},
         editing_case{"a_character_cut_short_later_is_dropped",
@@ -122,6 +138,15 @@ TEST(line_editing_keys, erase_rubs_out_the_cells_a_character_took) {
   const edited accented = edit(piped("ana\xcc\x81\x7f\r"), keys);
   EXPECT_EQ(accented.line, "an");
   EXPECT_EQ(accented.echo, "ana\xcc\x81\b \b\n");
+}
+
+TEST(line_editing_keys, keep_no_mark_that_has_nothing_to_sit_on) {
+  // First on the line the accent would land on the prompt, not in the name.
+  const edited result = edit(piped("\xcc\x81"
+                                   "ana\r"),
+                             {.columns = cells});
+  EXPECT_EQ(result.line, "ana");
+  EXPECT_EQ(result.echo, "ana\n");
 }
 
 // ISO 8859-1 as its locale reads it: the C1 controls show nothing.
@@ -255,6 +280,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 "abcdefg\x7f\x7f"
                                 "x",
                                 "abcdex"},
+                    margin_case{"exact_fit_then_erase_on_the_next_row",
+                                "abcdefgh\x7f"
+                                "x",
+                                "abcdefgx"},
                     margin_case{"erase_over_two_margins", std::string(25, 'x') + std::string(20, '\x7f'),
                                 "xxxxx"},
                     margin_case{"kill_over_three_rows",

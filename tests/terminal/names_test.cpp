@@ -168,6 +168,22 @@ TEST_F(on_terminal, names_from_a_file_reach_the_terminal_without_their_controls)
   EXPECT_THAT(session.output, Not(HasSubstr("\a")));
 }
 
+TEST_F(on_terminal, names_from_a_file_reach_a_single_byte_terminal_without_its_c1_controls) {
+  if (!latin1_locale_ready()) {
+    GTEST_SKIP() << "no ISO 8859-1 locale could be made (localedef and the locales' sources)";
+  }
+  // 0x9b is CSI to a terminal in an 8-bit set; the letters around it stay.
+  start_on_terminal(session, {.latin1_locale = true,
+                              .input_file = "2\xe9va\x9b"
+                                            "5m\xc2\x9b"
+                                            "b marko\n14253"
+                                            "23"});
+  EXPECT_TRUE(exited_with(wait_for_end(session), 0));
+  EXPECT_THAT(session.output, HasSubstr(" \xe9va5m\xc2"
+                                        "b      na potezu!\r\n"));
+  EXPECT_THAT(session.output, Not(HasSubstr("\x9b")));
+}
+
 // A name typed on a narrow terminal, over its right margin: what the screen
 // shows after the prompt, replayed as xterm shows it, is what the name is.
 struct narrow_case {

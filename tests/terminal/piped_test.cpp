@@ -27,6 +27,27 @@ TEST(piped, end_of_input_ends_the_run_with_status_one) {
   EXPECT_THAT(run.output, EndsWith(" Marko        na potezu!\n"));
 }
 
+// Input that ends inside a keystroke ends the run all the same.
+struct cut_key_case {
+  const char* name;
+  std::string input;
+};
+
+class piped_cut_short : public testing::TestWithParam<cut_key_case> {};
+
+TEST_P(piped_cut_short, ends_the_run_with_status_one) {
+  const piped_run run = run_piped(GetParam().input);
+  EXPECT_TRUE(exited_with(run.status, 1));
+  EXPECT_THAT(run.output, EndsWith("3. Zatvori\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(keys, piped_cut_short,
+                         testing::Values(cut_key_case{"in_a_string", "\x1b]0;PWNED"},
+                                         cut_key_case{"in_a_string_terminator", "\x1b]0;PWNED\x1b"},
+                                         cut_key_case{"in_a_sequence", "\x1b[15"},
+                                         cut_key_case{"in_a_utf8_character", "\xe2\x98"}),
+                         named_cases::by_name);
+
 TEST(piped, names_go_into_a_pipe_byte_for_byte_controls_and_all) {
   const piped_run run = run_piped("2ana\x1b]2;PWNED\a \x1b[5mmarko\n14253"
                                   "23");
@@ -131,6 +152,21 @@ TEST(piped, the_face_stays_a_byte_in_a_utf8_locale) {
   const piped_run run = run_piped("2ana marko\n14253", {.utf8_locale = true});
   EXPECT_TRUE(exited_with(run.status, 1));
   EXPECT_THAT(run.output, HasSubstr("\n Ana, cestitamo \x02\n"));
+}
+
+// As `tictactoe > file` in a UTF-8 locale: the file gets the byte, as a
+// pipe does, and what a pipe gets byte for byte.
+TEST_F(on_terminal, the_face_stays_a_byte_in_a_file_with_keys_from_a_utf8_terminal) {
+  ASSERT_TRUE(start({.utf8_locale = true, .output = output_to::file}));
+  type(session, "2ana marko\r14253"
+                "23");
+  EXPECT_TRUE(exited_with(wait_for_end(session), 0));
+  const std::string written = file_output(session);
+  EXPECT_THAT(written, HasSubstr("\n Ana, cestitamo \x02\n"));
+  EXPECT_TRUE(same_transcript(written, run_piped("2ana marko\n14253"
+                                                 "23",
+                                                 {.utf8_locale = true})
+                                           .output));
 }
 
 TEST_F(on_terminal, output_into_a_pipe_that_closes_gives_the_mode_back) {
