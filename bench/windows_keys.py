@@ -105,6 +105,21 @@ def until(pane, done, what):
     return time.perf_counter() - start
 
 
+def timed_keys(pane, timed, wait, name):
+    """Types the timed keys; with `timed`, the time from each key to the
+    screen it led to before (given as a list), else the screens themselves."""
+    results = []
+    for index, key in enumerate(tmux_timed):
+        if timed is None:
+            pane.type(key)
+            results.append(pane.settled())
+            continue
+        time.sleep(wait)
+        pane.type(key)
+        results.append(until(pane, lambda screen: screen == timed[index], f"{name}: the screen after {key!r}"))
+    return results
+
+
 def pane_session(name, command, environment, timed, wait=0.0):
     """Plays the series once; with `timed`, the time from each timed key to the
     screen it led to before (given as a list), else the screens themselves."""
@@ -114,15 +129,7 @@ def pane_session(name, command, environment, timed, wait=0.0):
         for keys in tmux_start:
             pane.type(keys)
         pane.settled(b"Ana          na potezu!")
-        results = []
-        for index, key in enumerate(tmux_timed):
-            if timed is None:
-                pane.type(key)
-                results.append(pane.settled())
-                continue
-            time.sleep(wait)
-            pane.type(key)
-            results.append(until(pane, lambda screen: screen == timed[index], f"{name}: the screen after {key!r}"))
+        results = timed_keys(pane, timed, wait, name)
         pane.type("23")
         return results
     finally:
@@ -135,15 +142,7 @@ def floor_session(command, environment, timed, wait=0.0):
     pane = tmux_pane("floor", command, environment)
     try:
         pane.settled(b"Ana          na potezu!")
-        results = []
-        for index, key in enumerate(tmux_timed):
-            if timed is None:
-                pane.type(key)
-                results.append(pane.settled())
-                continue
-            time.sleep(wait)
-            pane.type(key)
-            results.append(until(pane, lambda screen: screen == timed[index], "the console floor's screen"))
+        results = timed_keys(pane, timed, wait, "the console floor")
         pane.type("x")
         return results
     finally:

@@ -4,6 +4,8 @@
 
 namespace {
 
+// Written apart from the game's own decoding on purpose: a fault there must
+// not be copied into the model that judges it.
 int continuations(unsigned char lead) {
   if (lead >= 0xc2 && lead <= 0xdf) {
     return 1;
