@@ -28,6 +28,38 @@ constexpr std::array<option, 3> long_options{{
     {nullptr, 0, nullptr, 0},
 }};
 
+// An argument as the complaint shows it: a control byte, which a terminal
+// could act on (an escape sequence setting its title, say), is written as
+// \xNN. C1 controls count too, as UTF-8 and as a byte of their own; the
+// rest of a UTF-8 character stays as it is.
+std::string shown(std::string_view argument) {
+  constexpr std::string_view digits = "0123456789abcdef";
+  std::string text;
+  unsigned char before = 0;
+  for (std::size_t at = 0; at < argument.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(argument[at]);
+    const bool utf8_c1 = byte == 0xc2 && at + 1 < argument.size() &&
+                         static_cast<unsigned char>(argument[at + 1]) >= 0x80 &&
+                         static_cast<unsigned char>(argument[at + 1]) <= 0x9f;
+    const bool lone_c1 = byte >= 0x80 && byte <= 0x9f && before < 0x80;
+    if (byte < 0x20 || byte == 0x7f || utf8_c1 || lone_c1) {
+      const int count = utf8_c1 ? 2 : 1;
+      for (int each = 0; each < count; ++each) {
+        const auto escaped = static_cast<unsigned char>(argument[at + static_cast<std::size_t>(each)]);
+        text += "\\x";
+        text += digits[escaped >> 4U];
+        text += digits[escaped & 0xfU];
+      }
+      at += static_cast<std::size_t>(count - 1);
+      before = 0;
+      continue;
+    }
+    text += static_cast<char>(byte);
+    before = byte;
+  }
+  return text;
+}
+
 command_line not_understood(const std::string& why) {
   return {.request = command_line_request::not_understood,
           .complaint =
@@ -38,7 +70,7 @@ command_line not_understood(const std::string& why) {
 // the refused short option, or the long option given an argument, or 0.
 std::string refusal(std::string_view argument, int code) {
   if (!argument.starts_with("--")) {
-    return "unknown option '-" + std::string(1, static_cast<char>(code)) + "'";
+    return "unknown option '-" + shown(std::string(1, static_cast<char>(code))) + "'";
   }
   const auto* known = std::find_if(long_options.begin(), long_options.end(), [code](const option& each) {
     return each.name != nullptr && each.val == code;
@@ -46,7 +78,7 @@ std::string refusal(std::string_view argument, int code) {
   if (known != long_options.end()) {
     return "option '--" + std::string(known->name) + "' takes no argument";
   }
-  return "unknown option '" + std::string(argument.substr(0, argument.find('='))) + "'";
+  return "unknown option '" + shown(argument.substr(0, argument.find('='))) + "'";
 }
 
 } // namespace
@@ -79,8 +111,7 @@ command_line read_command_line(int argc, const char* const* argv) {
     ++requests;
   }
   if (optind < argc) {
-    return not_understood("unexpected argument '" + std::string(arguments[static_cast<std::size_t>(optind)]) +
-                          "'");
+    return not_understood("unexpected argument '" + shown(arguments[static_cast<std::size_t>(optind)]) + "'");
   }
   if (requests > 1) {
     return not_understood("too many arguments");

@@ -61,7 +61,16 @@ INSTANTIATE_TEST_SUITE_P(
                     // The first word ends the options: what follows it is never read as one.
                     refused("word_before_an_unknown_option", {"foo", "--bogus"}, "unexpected argument 'foo'"),
                     refused("option_after_end", {"--", "--help"}, "unexpected argument '--help'"),
-                    refused("two_requests", {"--help", "--version"}, "too many arguments")),
+                    refused("two_requests", {"--help", "--version"}, "too many arguments"),
+                    // No byte of an argument may drive the terminal that shows the complaint.
+                    refused("escape_sequence_in_a_word", {"\x1b]2;title\x07"},
+                            "unexpected argument '\\x1b]2;title\\x07'"),
+                    refused("c1_controls_in_a_word",
+                            {"a\xc2\x9b"
+                             "5m\x9d\xc3\xa9"},
+                            "unexpected argument 'a\\xc2\\x9b5m\\x9d\xc3\xa9'"),
+                    refused("control_in_an_option", {"--bo\x1bgus"}, "unknown option '--bo\\x1bgus'"),
+                    refused("control_as_a_short_option", {"-\x1b"}, "unknown option '-\\x1b'")),
     named_cases::by_name);
 
 TEST(reading_the_command_line_again, starts_afresh_after_a_refusal_inside_a_cluster) {
