@@ -32,14 +32,19 @@ void install(int signal_number, void (*handler)(int), int flags = SA_RESTART,
   (void)sigaction(signal_number, &action, nullptr);
 }
 
+// Whether the signal's disposition at start is `disposition`.
+bool found_as(int signal_number, void (*disposition)(int)) {
+  struct sigaction current = {};
+  return sigaction(signal_number, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+         current.sa_handler == disposition;
+}
+
 // A signal ignored at start (nohup, say) stays ignored.
 void install_unless_ignored(int signal_number, void (*handler)(int),
                             meanwhile others = meanwhile::every_signal_waits) {
-  struct sigaction current = {};
-  if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
-    return;
+  if (!found_as(signal_number, SIG_IGN)) {
+    install(signal_number, handler, SA_RESTART, others);
   }
-  install(signal_number, handler, SA_RESTART, others);
 }
 
 void ask_for_redraw(redraw_request request) {
@@ -128,10 +133,18 @@ void open_redraw_pipe(terminal_state& terminal) {
 void install_signal_handlers(terminal_state& terminal) {
   handled = &terminal;
   std::set_terminate(on_terminate);
-  // SIGPIPE too: output piped into a reader that quits must not leave the
-  // terminal without echo.
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+  // Every signal whose default ends the process. SIGPIPE too: output piped
+  // into a reader that quits must not leave the terminal without echo.
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                            SIGPROF, SIGXCPU, SIGXFSZ}) {
     install_unless_ignored(signal_number, on_ending_signal);
+  }
+  // A crash is answered only where nobody else answers it: a sanitizer's
+  // handler, which reports the fault, stays in place.
+  for (int signal_number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) {
+    if (found_as(signal_number, SIG_DFL)) {
+      install(signal_number, on_ending_signal);
+    }
   }
   install_unless_ignored(SIGTSTP, on_stop, meanwhile::continue_comes_in);
   // Not restarted: a read stopped in the background must come back to the
