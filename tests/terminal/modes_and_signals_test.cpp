@@ -201,27 +201,20 @@ TEST_P(ending_signals, give_the_terminal_back_even_during_a_name_read) {
   expect_death_with_terminal_found(GetParam().signal_number);
 }
 
-INSTANTIATE_TEST_SUITE_P(signals, ending_signals,
-                         testing::Values(ending_case{"ctrl_c", SIGINT, "\x03"},
-                                         ending_case{"ctrl_backslash", SIGQUIT, "\x1c"},
-                                         ending_case{"term", SIGTERM},
-                                         ending_case{"hangup", SIGHUP},
-                                         ending_case{"broken_pipe", SIGPIPE},
-                                         ending_case{"user_1", SIGUSR1},
-                                         ending_case{"user_2", SIGUSR2},
-                                         ending_case{"alarm", SIGALRM},
-                                         ending_case{"virtual_alarm", SIGVTALRM},
-                                         ending_case{"profiling_alarm", SIGPROF},
-                                         ending_case{"cpu_limit", SIGXCPU},
-                                         ending_case{"file_size_limit", SIGXFSZ},
-                                         ending_case{"segmentation_fault", SIGSEGV, nullptr, true},
-                                         ending_case{"bus_error", SIGBUS, nullptr, true},
-                                         ending_case{"arithmetic_error", SIGFPE, nullptr, true},
-                                         ending_case{"illegal_instruction", SIGILL},
-                                         ending_case{"abort", SIGABRT},
-                                         ending_case{"trap", SIGTRAP},
-                                         ending_case{"bad_system_call", SIGSYS}),
-                         named_cases::by_name);
+INSTANTIATE_TEST_SUITE_P(
+    signals, ending_signals,
+    testing::Values(ending_case{"ctrl_c", SIGINT, "\x03"}, ending_case{"ctrl_backslash", SIGQUIT, "\x1c"},
+                    ending_case{"term", SIGTERM}, ending_case{"hangup", SIGHUP},
+                    ending_case{"broken_pipe", SIGPIPE}, ending_case{"user_1", SIGUSR1},
+                    ending_case{"user_2", SIGUSR2}, ending_case{"alarm", SIGALRM},
+                    ending_case{"virtual_alarm", SIGVTALRM}, ending_case{"profiling_alarm", SIGPROF},
+                    ending_case{"cpu_limit", SIGXCPU}, ending_case{"file_size_limit", SIGXFSZ},
+                    ending_case{"segmentation_fault", SIGSEGV, nullptr, true},
+                    ending_case{"bus_error", SIGBUS, nullptr, true},
+                    ending_case{"arithmetic_error", SIGFPE, nullptr, true},
+                    ending_case{"illegal_instruction", SIGILL}, ending_case{"abort", SIGABRT},
+                    ending_case{"trap", SIGTRAP}, ending_case{"bad_system_call", SIGSYS}),
+    named_cases::by_name);
 
 // A second ending signal while the first one's handler gives the terminal
 // back waits for it: the restore always finishes, and the game dies of one of

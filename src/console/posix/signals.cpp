@@ -32,17 +32,25 @@ void install(int signal_number, void (*handler)(int), int flags = SA_RESTART,
   (void)sigaction(signal_number, &action, nullptr);
 }
 
-// Whether the signal's disposition at start is `disposition`.
-bool found_as(int signal_number, void (*disposition)(int)) {
+// What the signal does as the game found it.
+struct sigaction found_action(int signal_number) {
   struct sigaction current = {};
-  return sigaction(signal_number, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
-         current.sa_handler == disposition;
+  (void)sigaction(signal_number, nullptr, &current);
+  return current;
+}
+
+bool found_ignored(int signal_number) { return found_action(signal_number).sa_handler == SIG_IGN; }
+
+// Nobody answers it: no handler, a sanitizer's say, is in place.
+bool found_at_default(int signal_number) {
+  const struct sigaction found = found_action(signal_number);
+  return (found.sa_flags & SA_SIGINFO) == 0 && found.sa_handler == SIG_DFL;
 }
 
 // A signal ignored at start (nohup, say) stays ignored.
 void install_unless_ignored(int signal_number, void (*handler)(int),
                             meanwhile others = meanwhile::every_signal_waits) {
-  if (!found_as(signal_number, SIG_IGN)) {
+  if (!found_ignored(signal_number)) {
     install(signal_number, handler, SA_RESTART, others);
   }
 }
@@ -142,7 +150,7 @@ void install_signal_handlers(terminal_state& terminal) {
   // A crash is answered only where nobody else answers it: a sanitizer's
   // handler, which reports the fault, stays in place.
   for (int signal_number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) {
-    if (found_as(signal_number, SIG_DFL)) {
+    if (found_at_default(signal_number)) {
       install(signal_number, on_ending_signal);
     }
   }
@@ -155,10 +163,7 @@ void install_signal_handlers(terminal_state& terminal) {
   }
 }
 
-bool stop_signal_caught() {
-  struct sigaction current = {};
-  return sigaction(SIGTSTP, nullptr, &current) != 0 || current.sa_handler != SIG_IGN;
-}
+bool stop_signal_caught() { return !found_ignored(SIGTSTP); }
 
 // The game's own handler answers the signal as its share of the stop.
 void stop_the_job(terminal_state& terminal) {
