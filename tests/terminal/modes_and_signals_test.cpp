@@ -14,6 +14,7 @@
 #include <thread>
 
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -156,12 +157,40 @@ TEST_F(on_terminal, a_mode_set_while_the_game_was_stopped_is_the_one_it_keeps_to
 struct ending_case {
   const char* name;
   int signal_number;
-  const char* typed; // the key that sends it, or nothing: sent with kill
+  const char* typed = nullptr; // the key that sends it, or nothing: sent with kill
+  // A crash that AddressSanitizer answers itself where the game is built
+  // with it; the game then leaves the signal to it.
+  bool sanitizer_answers = false;
 };
 
-class ending_signals : public on_terminal, public testing::WithParamInterface<ending_case> {};
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool built_with_address_sanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool built_with_address_sanitizer = true;
+#else
+constexpr bool built_with_address_sanitizer = false;
+#endif
+#else
+constexpr bool built_with_address_sanitizer = false;
+#endif
+
+class ending_signals : public on_terminal, public testing::WithParamInterface<ending_case> {
+protected:
+  // The crash signals dump a core where the limit allows; none is wanted.
+  static void SetUpTestSuite() {
+    rlimit core{};
+    if (getrlimit(RLIMIT_CORE, &core) == 0) {
+      core.rlim_cur = 0;
+      setrlimit(RLIMIT_CORE, &core);
+    }
+  }
+};
 
 TEST_P(ending_signals, give_the_terminal_back_even_during_a_name_read) {
+  if (GetParam().sanitizer_answers && built_with_address_sanitizer) {
+    GTEST_SKIP() << "AddressSanitizer answers this signal in this build";
+  }
   ASSERT_TRUE(start());
   ASSERT_TRUE(choose_series("2"));
   if (GetParam().typed != nullptr) {
@@ -172,13 +201,20 @@ TEST_P(ending_signals, give_the_terminal_back_even_during_a_name_read) {
   expect_death_with_terminal_found(GetParam().signal_number);
 }
 
-INSTANTIATE_TEST_SUITE_P(signals, ending_signals,
-                         testing::Values(ending_case{"ctrl_c", SIGINT, "\x03"},
-                                         ending_case{"ctrl_backslash", SIGQUIT, "\x1c"},
-                                         ending_case{"term", SIGTERM, nullptr},
-                                         ending_case{"hangup", SIGHUP, nullptr},
-                                         ending_case{"broken_pipe", SIGPIPE, nullptr}),
-                         named_cases::by_name);
+INSTANTIATE_TEST_SUITE_P(
+    signals, ending_signals,
+    testing::Values(ending_case{"ctrl_c", SIGINT, "\x03"}, ending_case{"ctrl_backslash", SIGQUIT, "\x1c"},
+                    ending_case{"term", SIGTERM}, ending_case{"hangup", SIGHUP},
+                    ending_case{"broken_pipe", SIGPIPE}, ending_case{"user_1", SIGUSR1},
+                    ending_case{"user_2", SIGUSR2}, ending_case{"alarm", SIGALRM},
+                    ending_case{"virtual_alarm", SIGVTALRM}, ending_case{"profiling_alarm", SIGPROF},
+                    ending_case{"cpu_limit", SIGXCPU}, ending_case{"file_size_limit", SIGXFSZ},
+                    ending_case{"segmentation_fault", SIGSEGV, nullptr, true},
+                    ending_case{"bus_error", SIGBUS, nullptr, true},
+                    ending_case{"arithmetic_error", SIGFPE, nullptr, true},
+                    ending_case{"illegal_instruction", SIGILL}, ending_case{"abort", SIGABRT},
+                    ending_case{"trap", SIGTRAP}, ending_case{"bad_system_call", SIGSYS}),
+    named_cases::by_name);
 
 // A second ending signal while the first one's handler gives the terminal
 // back waits for it: the restore always finishes, and the game dies of one of

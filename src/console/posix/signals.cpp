@@ -32,14 +32,27 @@ void install(int signal_number, void (*handler)(int), int flags = SA_RESTART,
   (void)sigaction(signal_number, &action, nullptr);
 }
 
+// What the signal does as the game found it.
+struct sigaction found_action(int signal_number) {
+  struct sigaction current = {};
+  (void)sigaction(signal_number, nullptr, &current);
+  return current;
+}
+
+bool found_ignored(int signal_number) { return found_action(signal_number).sa_handler == SIG_IGN; }
+
+// Nobody answers it: no handler, a sanitizer's say, is in place.
+bool found_at_default(int signal_number) {
+  const struct sigaction found = found_action(signal_number);
+  return (found.sa_flags & SA_SIGINFO) == 0 && found.sa_handler == SIG_DFL;
+}
+
 // A signal ignored at start (nohup, say) stays ignored.
 void install_unless_ignored(int signal_number, void (*handler)(int),
                             meanwhile others = meanwhile::every_signal_waits) {
-  struct sigaction current = {};
-  if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
-    return;
+  if (!found_ignored(signal_number)) {
+    install(signal_number, handler, SA_RESTART, others);
   }
-  install(signal_number, handler, SA_RESTART, others);
 }
 
 void ask_for_redraw(redraw_request request) {
@@ -128,10 +141,18 @@ void open_redraw_pipe(terminal_state& terminal) {
 void install_signal_handlers(terminal_state& terminal) {
   handled = &terminal;
   std::set_terminate(on_terminate);
-  // SIGPIPE too: output piped into a reader that quits must not leave the
-  // terminal without echo.
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+  // Every signal whose default ends the process. SIGPIPE too: output piped
+  // into a reader that quits must not leave the terminal without echo.
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                            SIGPROF, SIGXCPU, SIGXFSZ}) {
     install_unless_ignored(signal_number, on_ending_signal);
+  }
+  // A crash is answered only where nobody else answers it: a sanitizer's
+  // handler, which reports the fault, stays in place.
+  for (int signal_number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) {
+    if (found_at_default(signal_number)) {
+      install(signal_number, on_ending_signal);
+    }
   }
   install_unless_ignored(SIGTSTP, on_stop, meanwhile::continue_comes_in);
   // Not restarted: a read stopped in the background must come back to the
@@ -142,10 +163,7 @@ void install_signal_handlers(terminal_state& terminal) {
   }
 }
 
-bool stop_signal_caught() {
-  struct sigaction current = {};
-  return sigaction(SIGTSTP, nullptr, &current) != 0 || current.sa_handler != SIG_IGN;
-}
+bool stop_signal_caught() { return !found_ignored(SIGTSTP); }
 
 // The game's own handler answers the signal as its share of the stop.
 void stop_the_job(terminal_state& terminal) {
