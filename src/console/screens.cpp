@@ -151,13 +151,23 @@ void ask_name(const char* prompt, std::string& name) {
   read_word(name);
 }
 
-void show_play_screen(const std::string& board, int x_wins, int o_wins) {
+namespace {
+
+// A fresh screen with the board; `after` ends its last line.
+void show_board_screen(const std::string& board, int x_wins, int o_wins, bool key_guide,
+                       std::string_view after) {
   clear_screen();
   std::string& text = screen_text();
-  append_board(text, board, x_wins, o_wins, true);
-  // The last line carries a line end of its own: an empty line follows.
-  text += "\n\n";
+  append_board(text, board, x_wins, o_wins, key_guide);
+  text += after;
   hand_over(text);
+}
+
+} // namespace
+
+void show_play_screen(const std::string& board, int x_wins, int o_wins) {
+  // The last line carries a line end of its own: an empty line follows.
+  show_board_screen(board, x_wins, o_wins, true, "\n\n");
 }
 
 void show_turn_prompt(std::string_view name, int name_length) {
@@ -176,11 +186,7 @@ void show_turn_prompt(std::string_view name, int name_length) {
 }
 
 void show_final_screen(const std::string& board, int x_wins, int o_wins) {
-  clear_screen();
-  std::string& text = screen_text();
-  append_board(text, board, x_wins, o_wins, false);
-  text += '\n';
-  hand_over(text);
+  show_board_screen(board, x_wins, o_wins, false, "\n");
 }
 
 std::string winner_text(std::string_view name) { return "\n " + std::string(name); }
