@@ -18,14 +18,12 @@
 #include "console/key_grammar.h"
 #include "console/line_editor.h"
 
-#include <clocale>
 #include <iostream>
 #include <streambuf>
 #include <string>
 #include <string_view>
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -63,6 +61,9 @@ int input_byte(terminal_state& keys, frame_output& output, input_source& source,
   return keys.keys_from_terminal ? terminal_byte(keys, output, source.typed, wait)
                                  : stream_byte(source.piped);
 }
+
+// The one byte source of keys, and of names from a pipe or a file.
+int next_input_byte(byte_wait wait) { return input_byte(terminal, screen_output(), input(), wait); }
 
 // The typing of a name goes with the screen; where the screens go elsewhere
 // (into a file, say), straight to the terminal.
@@ -138,13 +139,6 @@ void read_word_edited(terminal_state& keys, frame_output& output, input_source& 
   }
 }
 
-// The character set of the user's locale, which also tells how wide a
-// character typed in a name is.
-bool locale_speaks_utf8() {
-  const bool named = std::setlocale(LC_CTYPE, "") != nullptr;
-  return named && std::string_view(nl_langinfo(CODESET)) == "UTF-8";
-}
-
 } // namespace
 
 void console_open() {
@@ -155,22 +149,22 @@ void console_open() {
   // The locale tells only how a terminal shows the face and how wide a
   // typed character is: between pipes and files it is never read.
   if (terminal.output_to_terminal || terminal.keys_from_terminal) {
-    terminal.face_in_utf8 = locale_speaks_utf8() && terminal.output_to_terminal;
+    terminal.face_in_utf8 = take_users_locale() && terminal.output_to_terminal;
   }
   if (!terminal.keys_from_terminal) {
     return;
   }
   terminal.full_screen = terminal.output_to_terminal;
-  const char* keys_from = ttyname(STDIN_FILENO);
-  terminal.key_fd = keys_from == nullptr ? -1 : open(keys_from, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  const char* const terminal_name = ttyname(STDIN_FILENO);
+  terminal.key_fd =
+      terminal_name == nullptr ? -1 : open(terminal_name, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (terminal.key_fd < 0) {
     terminal.key_fd = STDIN_FILENO;
   }
   terminal.reads_suspend_key = stop_signal_caught();
   take_mode_as_found(terminal, terminal.found_mode);
   if (!terminal.full_screen) {
-    const char* name = ttyname(STDIN_FILENO);
-    terminal.echo_fd = name == nullptr ? -1 : open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    terminal.echo_fd = terminal_name == nullptr ? -1 : open(terminal_name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
   }
   terminal.parent = getppid();
   terminal.group_resumable = group_can_be_resumed(terminal.parent);
@@ -206,8 +200,7 @@ int read_key() {
   if (!terminal.full_screen) {
     screen_output().send();
   }
-  return read_grouped_key([](byte_wait wait) { return input_byte(terminal, screen_output(), input(), wait); },
-                          input().pending);
+  return read_grouped_key(next_input_byte, input().pending);
 }
 
 void read_word(std::string& name) {
@@ -218,8 +211,7 @@ void read_word(std::string& name) {
   if (terminal.keys_from_terminal) {
     read_word_edited(terminal, screen_output(), input(), name);
   } else {
-    read_line_word([](byte_wait wait) { return input_byte(terminal, screen_output(), input(), wait); },
-                   input().pending, name);
+    read_line_word(next_input_byte, input().pending, name);
     // A terminal would act on a control in a name from a file; a pipe or a
     // file gets the name as it came.
     if (terminal.output_to_terminal) {

@@ -47,3 +47,8 @@ locale_characters characters_in_locale() {
   }
   return {.utf8 = true, .columns = cells_in_utf8};
 }
+
+bool take_users_locale() {
+  const bool named = std::setlocale(LC_CTYPE, "") != nullptr;
+  return named && std::string_view(nl_langinfo(CODESET)) == "UTF-8";
+}

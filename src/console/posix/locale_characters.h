@@ -18,3 +18,7 @@ struct locale_characters {
 };
 
 locale_characters characters_in_locale();
+
+// LC_CTYPE taken from the environment; true where it speaks UTF-8, as a
+// terminal needs to know to show the face.
+bool take_users_locale();
