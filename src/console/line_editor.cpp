@@ -239,18 +239,17 @@ line_end read_edited_line(const next_byte& next, input_state& state, const line_
   lay_out_afresh(editing);
   for (;;) {
     const int byte = take_byte(next, state, byte_wait::new_input);
-    if (screen.drawn_again) {
-      screen.drawn_again = false;
+    if (byte == draw_again_now) {
+      if (screen.draw_again) {
+        screen.draw_again(line);
+      }
       lay_out_afresh(editing);
-    }
-    if (byte == key_input_ended) {
+    } else if (byte == key_input_ended) {
       return line_end::ended;
-    }
-    if (byte == '\r' || byte == '\n') {
+    } else if (byte == '\r' || byte == '\n') {
       echo("\n");
       return line_end::entered;
-    }
-    if (byte == keys.end_of_file) {
+    } else if (byte == keys.end_of_file) {
       // As in the terminal's line mode, it ends the read only on an empty line.
       if (line.empty()) {
         echo("\n");

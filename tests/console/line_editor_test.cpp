@@ -246,7 +246,7 @@ protected:
 
   std::string shown(bool drawn_again_from_the_prompt) {
     terminal_screen screen = screen_with_prompt();
-    name_screen place{.width = width, .start_column = prompt, .drawn_again = false, .draw_again = {}};
+    name_screen place{.width = width, .start_column = prompt, .draw_again = {}};
     if (drawn_again_from_the_prompt) {
       place.draw_again = [&screen](std::string_view line) {
         screen = screen_with_prompt();

@@ -119,10 +119,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state.place.draw_again = [&state](std::string_view line) { draw_from_the_prompt(state, line); };
   }
   std::size_t next = 1;
+  // A resize during the rest of a key is answered at the next wait for new
+  // input, as the console does.
+  bool resized = false;
   const next_byte source = [&](byte_wait wait) {
     for (;;) {
       if (wait == byte_wait::new_input) {
         check(state);
+        if (resized) {
+          resized = false;
+          return draw_again_now;
+        }
       }
       if (next == size) {
         return key_input_ended;
@@ -140,8 +147,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         state.prompt = state.prompt % (state.screen.width + 1);
         state.place.width = state.screen.width;
         state.place.start_column = state.prompt;
-        state.place.drawn_again = true;
-        draw_from_the_prompt(state, state.line);
+        if (wait == byte_wait::new_input) {
+          return draw_again_now;
+        }
+        resized = true;
       }
     }
   };

@@ -1,8 +1,11 @@
-// The signal handlers, and the one global they reach: the terminal's state,
-// handed over by install_signal_handlers. Everything in this file but the
-// functions of signals.h runs in a signal handler, and calls only
-// async-signal-safe functions.
+// Everything that runs in a signal handler, and the one global the
+// handlers reach: what they share with the console (handler_shared.h),
+// handed over by install_signal_handlers. What runs in a handler calls only
+// async-signal-safe functions and, of the shared state, writes only its
+// flags. The functions at the end, marked so, run outside the handlers.
 #include "signals.h"
+
+#include "console/alternate_screen.h"
 
 #include <array>
 #include <cerrno>
@@ -10,11 +13,97 @@
 #include <exception>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
+
+// ---- runs in a signal handler ---------------------------------------------
+
+bool write_all(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+      continue;
+    }
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd output{STDOUT_FILENO, POLLOUT, 0};
+      (void)poll(&output, 1, -1);
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+// A terminal that is not the game's controlling one has no foreground: the
+// game may always set its mode.
+bool in_foreground() {
+  const pid_t front = tcgetpgrp(STDIN_FILENO);
+  return front == -1 || front == getpgrp();
+}
+
+// A continue after a stop in the background interrupts the call.
+bool set_terminal_mode(const termios& mode) {
+  int result = 0;
+  while ((result = tcsetattr(STDIN_FILENO, TCSANOW, &mode)) != 0 && errno == EINTR) {
+  }
+  return result == 0;
+}
+
+bool is_key_mode(const handler_shared& shared, const termios& now) {
+  const termios& mode = shared.key_mode;
+  return now.c_iflag == mode.c_iflag && now.c_oflag == mode.c_oflag && now.c_lflag == mode.c_lflag &&
+         now.c_cc[VMIN] == mode.c_cc[VMIN] && now.c_cc[VTIME] == mode.c_cc[VTIME];
+}
+
+// The game's own mode is still on the terminal: nobody has set another since.
+bool key_mode_on(const handler_shared& shared) {
+  termios now{};
+  return tcgetattr(STDIN_FILENO, &now) == 0 && is_key_mode(shared, now);
+}
+
+// Every signal waits until the restore is done, so that none cuts it short,
+// and SIGTTOU with them: a shell that saw the job stop may already have
+// taken the terminal from a game that still holds its screen and mode (a
+// wrapper script stops at once), and the game undoes them all the same,
+// unless someone has set a mode since. Its keys it leaves to whoever is in
+// front.
+void give_terminal_back(handler_shared& terminal) {
+  if (terminal.owned == 0) {
+    return;
+  }
+  sigset_t every_signal;
+  sigset_t before;
+  sigfillset(&every_signal);
+  (void)sigprocmask(SIG_BLOCK, &every_signal, &before);
+  if (terminal.gone == 0) {
+    const bool in_front = in_foreground();
+    if (terminal.alternate != 0) {
+      (void)write_all(leave_alternate_screen);
+      terminal.alternate = 0;
+    }
+    if (in_front) {
+      // Keys typed for the game are not the shell's next command.
+      (void)tcflush(STDIN_FILENO, TCIFLUSH);
+    }
+    if (in_front || key_mode_on(terminal)) {
+      (void)set_terminal_mode(terminal.found_mode);
+    }
+  }
+  terminal.owned = 0;
+  (void)sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+bool stop_can_be_resumed(const handler_shared& terminal) {
+  return terminal.group_resumable && getppid() == terminal.parent;
+}
 
 namespace {
 
-terminal_state* handled = nullptr;
+handler_shared* handled = nullptr;
 
 // Every other signal waits while a handler runs, so that none cuts a
 // restore short; only the stop handler lets in the continue that ends it.
@@ -127,7 +216,9 @@ void on_terminate() {
 
 } // namespace
 
-void open_redraw_pipe(terminal_state& terminal) {
+// ---- outside the handlers -------------------------------------------------
+
+void open_redraw_pipe(handler_shared& terminal) {
   if (pipe(terminal.redraw_pipe.data()) != 0) {
     terminal.redraw_pipe = {-1, -1};
     return;
@@ -138,7 +229,7 @@ void open_redraw_pipe(terminal_state& terminal) {
   }
 }
 
-void install_signal_handlers(terminal_state& terminal) {
+void install_signal_handlers(handler_shared& terminal, bool redraws_on_resize) {
   handled = &terminal;
   std::set_terminate(on_terminate);
   // Every signal whose default ends the process. SIGPIPE too: output piped
@@ -158,7 +249,7 @@ void install_signal_handlers(terminal_state& terminal) {
   // Not restarted: a read stopped in the background must come back to the
   // key wait, where the screen is drawn again.
   install(SIGCONT, on_continue, 0);
-  if (terminal.full_screen) {
+  if (redraws_on_resize) {
     install(SIGWINCH, on_resize);
   }
 }
@@ -166,7 +257,7 @@ void install_signal_handlers(terminal_state& terminal) {
 bool stop_signal_caught() { return !found_ignored(SIGTSTP); }
 
 // The game's own handler answers the signal as its share of the stop.
-void stop_the_job(terminal_state& terminal) {
+void stop_the_job(handler_shared& terminal) {
   if (!stop_can_be_resumed(terminal)) {
     return;
   }
@@ -174,7 +265,7 @@ void stop_the_job(terminal_state& terminal) {
   (void)kill(0, SIGTSTP);
 }
 
-redraw_request take_redraw_requests(const terminal_state& terminal) {
+redraw_request take_redraw_requests(const handler_shared& terminal) {
   std::array<char, 64> requests{};
   auto asked = redraw_request::none;
   for (ssize_t got = 0; terminal.redraw_pipe[0] >= 0 &&
