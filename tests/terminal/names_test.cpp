@@ -81,6 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "ana ivo\b \b\b \b\b \b\b \b\b \b\b \b\b \beva", " Eva          na potezu!"},
         typed_name_case{"keys_that_name_nothing", "a\x1b[Dn\x1b[C\x1b[3~\x1bOPa\r", "ana",
                         " Ana          na potezu!"},
+        typed_name_case{"urxvt_ctrl_shift_f5_names_nothing", "an\x1b[15@a\r", "ana",
+                        " Ana          na potezu!"},
         typed_name_case{"strings_name_nothing", "an\x1b]0;PWNED\a\x1bP$q5\x1b\\\x1b_7\x1b\\a\r", "ana",
                         " Ana          na potezu!"},
         typed_name_case{"a_tab_ends_the_word", "ana\tivo\r", "ana ivo", " Ana          na potezu!"},
