@@ -41,10 +41,13 @@ struct sigaction found_action(int signal_number) {
 
 bool found_ignored(int signal_number) { return found_action(signal_number).sa_handler == SIG_IGN; }
 
-// Nobody answers it: no handler, a sanitizer's say, is in place.
+// Nothing answers it: it is not ignored (nohup, say: it stays ignored), and
+// no handler is in place (a sanitizer's, which reports a crash, stays). False
+// for a signal that the platform refuses (one its C library keeps for itself).
 bool found_at_default(int signal_number) {
-  const struct sigaction found = found_action(signal_number);
-  return (found.sa_flags & SA_SIGINFO) == 0 && found.sa_handler == SIG_DFL;
+  struct sigaction found = {};
+  return sigaction(signal_number, nullptr, &found) == 0 && (found.sa_flags & SA_SIGINFO) == 0 &&
+         found.sa_handler == SIG_DFL;
 }
 
 // A signal ignored at start (nohup, say) stays ignored.
@@ -52,6 +55,38 @@ void install_unless_ignored(int signal_number, void (*handler)(int),
                             meanwhile others = meanwhile::every_signal_waits) {
   if (!found_ignored(signal_number)) {
     install(signal_number, handler, SA_RESTART, others);
+  }
+}
+
+// Whether the signal, left at its default, ends the process: all do but
+// those that the default ignores, stops or continues. A table of those is
+// the portable test, so that every signal the platform adds, its
+// real-time ones with them, is answered.
+bool ends_the_process_by_default(int signal_number) {
+  switch (signal_number) {
+  case SIGCHLD:
+  case SIGCONT:
+  case SIGURG:
+  case SIGWINCH:
+  case SIGTSTP:
+  case SIGTTIN:
+  case SIGTTOU:
+  case SIGSTOP:
+#if defined(__APPLE__) || defined(__FreeBSD__) || defined(__NetBSD__) || defined(__OpenBSD__) ||             \
+    defined(__DragonFly__)
+  // Ignored by default where the signals are BSD's (on Linux SIGIO ends).
+  case SIGIO:
+  case SIGINFO:
+#endif
+#if defined(SIGTHR)
+  case SIGTHR:
+#endif
+#if defined(SIGLIBRT)
+  case SIGLIBRT:
+#endif
+    return false;
+  default:
+    return true;
   }
 }
 
@@ -141,16 +176,14 @@ void open_redraw_pipe(terminal_state& terminal) {
 void install_signal_handlers(terminal_state& terminal) {
   handled = &terminal;
   std::set_terminate(on_terminate);
-  // Every signal whose default ends the process. SIGPIPE too: output piped
-  // into a reader that quits must not leave the terminal without echo.
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
-                            SIGPROF, SIGXCPU, SIGXFSZ}) {
-    install_unless_ignored(signal_number, on_ending_signal);
-  }
-  // A crash is answered only where nobody else answers it: a sanitizer's
-  // handler, which reports the fault, stays in place.
-  for (int signal_number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) {
-    if (found_at_default(signal_number)) {
+  // Every signal whose default ends the process, from the platform's whole
+  // range so that none is left out (SIGPIPE too: output piped into a reader
+  // that quits must not leave the terminal without echo), and each only
+  // where nothing answers it at start.
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    // SIGKILL no handler can catch.
+    if (signal_number != SIGKILL && ends_the_process_by_default(signal_number) &&
+        found_at_default(signal_number)) {
       install(signal_number, on_ending_signal);
     }
   }
