@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -285,6 +286,33 @@ TEST_F(on_terminal, ctrl_c_while_output_is_stopped_lets_an_ending_restore_finish
   const int status = wait_for_end(session);
   EXPECT_TRUE(killed_by(status, SIGTERM) || killed_by(status, SIGINT));
   expect_terminal_found();
+}
+
+// Ctrl+S at the title, as Linux shows it: the terminal takes no more output.
+bool output_stopped_by_ctrl_s(terminal_session& session) {
+  type(session, "\x13");
+#if defined(__linux__)
+  for (int tries = 0; tries < 500; ++tries) {
+    pollfd output{session.slave, POLLOUT, 0};
+    if (poll(&output, 1, 0) == 0) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+#else
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return true;
+#endif
+}
+
+// Ctrl+S at the title, then SIGTERM from outside, and nobody lets the output
+// go on: the restore must not wait for it for ever.
+TEST_F(on_terminal, an_ending_signal_while_output_is_stopped_still_gives_the_terminal_back) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(output_stopped_by_ctrl_s(session));
+  kill(session.game, SIGTERM);
+  expect_death_with_terminal_found(SIGTERM);
 }
 
 struct found_without_signals_case {

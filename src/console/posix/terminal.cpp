@@ -1,14 +1,18 @@
-// The terminal's modes and handing it back. write_all, in_foreground, apply,
-// give_terminal_back and stop_can_be_resumed run in signal handlers too: they
-// call only async-signal-safe functions and touch only the state's shared
-// flags.
+// The terminal's modes and handing it back. Safe in a signal handler, and
+// called from one: give_terminal_back with all it calls (in_foreground,
+// apply, key_mode_on and the bounded writes that leave the alternate
+// screen), and stop_can_be_resumed. They call only async-signal-safe
+// functions and touch only the state's shared flags. write_all is safe as
+// well, but waits for as long as output is stopped: no handler calls it.
 #include "terminal.h"
 
 #include "locale_characters.h"
 
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -96,6 +100,76 @@ bool key_mode_on(const terminal_state& terminal) {
   return tcgetattr(STDIN_FILENO, &now) == 0 && is_key_mode(terminal, now);
 }
 
+// How long the restore waits for output stopped by the stop character
+// (Ctrl+S) to start again before it starts it itself: Ctrl+C or Ctrl+Q
+// start it at once, and the terminal's own answer to that key goes out
+// before the restore.
+constexpr int stopped_output_wait_ms = 1000;
+// How long it waits for the terminal to take the rest once it started it.
+constexpr int restarted_output_wait_ms = 1000;
+
+long milliseconds_until(const timespec& deadline) {
+  timespec now{};
+  (void)clock_gettime(CLOCK_MONOTONIC, &now);
+  return (deadline.tv_sec - now.tv_sec) * 1000 + (deadline.tv_nsec - now.tv_nsec) / 1000000;
+}
+
+// As much of `bytes` as standard output takes within `milliseconds`, in
+// non-blocking writes; false, with the rest left in `bytes`, where time ran
+// out or a write failed.
+bool write_within(std::string_view& bytes, int milliseconds) {
+  timespec deadline{};
+  (void)clock_gettime(CLOCK_MONOTONIC, &deadline);
+  deadline.tv_sec += milliseconds / 1000;
+  deadline.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000;
+  bool said_ready = false;
+  while (!bytes.empty()) {
+    const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+      said_ready = false;
+      continue;
+    }
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    const bool refused_for_now = written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    const long left = milliseconds_until(deadline);
+    if (!refused_for_now || left <= 0) {
+      return false;
+    }
+    if (said_ready) {
+      // A poll that calls the terminal ready while it takes nothing must
+      // not make this a busy loop.
+      const timespec pause{0, 10 * 1000000};
+      (void)nanosleep(&pause, nullptr);
+    }
+    pollfd output{STDOUT_FILENO, POLLOUT, 0};
+    said_ready = poll(&output, 1, static_cast<int>(left)) > 0;
+  }
+  return true;
+}
+
+// The restore must not wait without end for output that the user stopped
+// (Ctrl+S) and nobody starts again: after a while the game starts it
+// itself, where TCOON alone does not undo the stop character's stop (Linux)
+// but TCOOFF first does. The writes are non-blocking for as long as this
+// takes; every signal waits meanwhile.
+void leave_the_alternate_screen() {
+  const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+  const bool made_nonblocking =
+      flags >= 0 && (flags & O_NONBLOCK) == 0 && fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK) == 0;
+  std::string_view rest = leave_alternate_screen;
+  if (!write_within(rest, stopped_output_wait_ms) && !rest.empty()) {
+    (void)tcflow(STDOUT_FILENO, TCOOFF);
+    (void)tcflow(STDOUT_FILENO, TCOON);
+    (void)write_within(rest, restarted_output_wait_ms);
+  }
+  if (made_nonblocking) {
+    (void)fcntl(STDOUT_FILENO, F_SETFL, flags);
+  }
+}
+
 } // namespace
 
 // Every signal waits until the restore is done, so that none cuts it short,
@@ -115,7 +189,7 @@ void give_terminal_back(terminal_state& terminal) {
   if (terminal.gone == 0) {
     const bool in_front = in_foreground();
     if (terminal.alternate != 0) {
-      (void)write_all(leave_alternate_screen);
+      leave_the_alternate_screen();
       terminal.alternate = 0;
     }
     if (in_front) {

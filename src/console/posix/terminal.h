@@ -57,13 +57,15 @@ struct terminal_state {
 
 // ---- safe in a signal handler --------------------------------------------
 
-// All of the bytes to standard output, or false with errno set.
+// All of the bytes to standard output, or false with errno set. It waits
+// for as long as output is stopped (Ctrl+S), so no handler calls it.
 bool write_all(std::string_view bytes);
 bool in_foreground();
 // A terminal that has hung up takes no mode, and nothing is left to do then.
 bool apply(const termios& mode);
 // The screen and the mode as they were found, where the game holds them: in
-// front, or just put behind by a shell that saw its job stop.
+// front, or just put behind by a shell that saw its job stop. Never waits
+// without end: output stopped (Ctrl+S) is started again after a while.
 void give_terminal_back(terminal_state& terminal);
 // A stop is honoured: the game's group was resumable when it started, and
 // its parent has not gone since (a game handed to init is orphaned).
