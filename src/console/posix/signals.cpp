@@ -1,7 +1,12 @@
 // The signal handlers, and the one global they reach: the terminal's state,
-// handed over by install_signal_handlers. Everything in this file but the
-// functions of signals.h runs in a signal handler, and calls only
-// async-signal-safe functions.
+// handed over by install_signal_handlers. Safe in a signal handler, and run
+// in one: the handlers on_ending_signal, on_continue, on_resize and on_stop,
+// and install, ask_for_redraw and ask_to_take_the_terminal that they call
+// (on_terminate, no signal handler, ends the run from an uncaught
+// exception). They call only async-signal-safe functions. The rest
+// (found_ignored, found_at_default, install_unless_ignored,
+// ends_the_process_by_default and the functions of signals.h) runs outside
+// the handlers.
 #include "signals.h"
 
 #include <array>
