@@ -12,7 +12,9 @@
 #include <csignal>
 #include <cstring>
 #include <thread>
+#include <vector>
 
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -201,20 +203,49 @@ TEST_P(ending_signals, give_the_terminal_back_even_during_a_name_read) {
   expect_death_with_terminal_found(GetParam().signal_number);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    signals, ending_signals,
-    testing::Values(ending_case{"ctrl_c", SIGINT, "\x03"}, ending_case{"ctrl_backslash", SIGQUIT, "\x1c"},
-                    ending_case{"term", SIGTERM}, ending_case{"hangup", SIGHUP},
-                    ending_case{"broken_pipe", SIGPIPE}, ending_case{"user_1", SIGUSR1},
-                    ending_case{"user_2", SIGUSR2}, ending_case{"alarm", SIGALRM},
-                    ending_case{"virtual_alarm", SIGVTALRM}, ending_case{"profiling_alarm", SIGPROF},
-                    ending_case{"cpu_limit", SIGXCPU}, ending_case{"file_size_limit", SIGXFSZ},
-                    ending_case{"segmentation_fault", SIGSEGV, nullptr, true},
-                    ending_case{"bus_error", SIGBUS, nullptr, true},
-                    ending_case{"arithmetic_error", SIGFPE, nullptr, true},
-                    ending_case{"illegal_instruction", SIGILL}, ending_case{"abort", SIGABRT},
-                    ending_case{"trap", SIGTRAP}, ending_case{"bad_system_call", SIGSYS}),
-    named_cases::by_name);
+// The common ending signals, and those that only some platforms have, which
+// a fixed list of handlers would miss.
+std::vector<ending_case> ending_cases() {
+  std::vector<ending_case> cases{
+      {"ctrl_c", SIGINT, "\x03"},
+      {"ctrl_backslash", SIGQUIT, "\x1c"},
+      {"term", SIGTERM},
+      {"hangup", SIGHUP},
+      {"broken_pipe", SIGPIPE},
+      {"user_1", SIGUSR1},
+      {"user_2", SIGUSR2},
+      {"alarm", SIGALRM},
+      {"virtual_alarm", SIGVTALRM},
+      {"profiling_alarm", SIGPROF},
+      {"cpu_limit", SIGXCPU},
+      {"file_size_limit", SIGXFSZ},
+      {"segmentation_fault", SIGSEGV, nullptr, true},
+      {"bus_error", SIGBUS, nullptr, true},
+      {"arithmetic_error", SIGFPE, nullptr, true},
+      {"illegal_instruction", SIGILL},
+      {"abort", SIGABRT},
+      {"trap", SIGTRAP},
+      {"bad_system_call", SIGSYS},
+  };
+#if defined(__linux__)
+  // The BSDs and macOS ignore it by default.
+  cases.push_back({"input_output_possible", SIGIO});
+#endif
+#if defined(SIGPWR)
+  cases.push_back({"power_failure", SIGPWR});
+#endif
+#if defined(SIGSTKFLT)
+  cases.push_back({"coprocessor_stack_fault", SIGSTKFLT});
+#endif
+#if defined(SIGRTMIN)
+  cases.push_back({"first_real_time", SIGRTMIN});
+  cases.push_back({"third_after_the_first_real_time", SIGRTMIN + 3});
+  cases.push_back({"last_real_time", SIGRTMAX});
+#endif
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(signals, ending_signals, testing::ValuesIn(ending_cases()), named_cases::by_name);
 
 // A second ending signal while the first one's handler gives the terminal
 // back waits for it: the restore always finishes, and the game dies of one of
@@ -255,6 +286,33 @@ TEST_F(on_terminal, ctrl_c_while_output_is_stopped_lets_an_ending_restore_finish
   const int status = wait_for_end(session);
   EXPECT_TRUE(killed_by(status, SIGTERM) || killed_by(status, SIGINT));
   expect_terminal_found();
+}
+
+// Ctrl+S at the title, as Linux shows it: the terminal takes no more output.
+bool output_stopped_by_ctrl_s(terminal_session& session) {
+  type(session, "\x13");
+#if defined(__linux__)
+  for (int tries = 0; tries < 500; ++tries) {
+    pollfd output{session.slave, POLLOUT, 0};
+    if (poll(&output, 1, 0) == 0) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+#else
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return true;
+#endif
+}
+
+// Ctrl+S at the title, then SIGTERM from outside, and nobody lets the output
+// go on: the restore must not wait for it for ever.
+TEST_F(on_terminal, an_ending_signal_while_output_is_stopped_still_gives_the_terminal_back) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(output_stopped_by_ctrl_s(session));
+  kill(session.game, SIGTERM);
+  expect_death_with_terminal_found(SIGTERM);
 }
 
 struct found_without_signals_case {

@@ -1,8 +1,16 @@
 // Everything that runs in a signal handler, and the one global the
 // handlers reach: what they share with the console (handler_shared.h),
-// handed over by install_signal_handlers. What runs in a handler calls only
-// async-signal-safe functions and, of the shared state, writes only its
-// flags. The functions at the end, marked so, run outside the handlers.
+// handed over by install_signal_handlers. Safe in a signal handler, and run
+// in one: everything in the section so marked below (give_terminal_back
+// with all it calls, stop_can_be_resumed, the handlers on_ending_signal,
+// on_continue, on_resize and on_stop, and install, ask_for_redraw and
+// ask_to_take_the_terminal that they call; on_terminate, no signal handler,
+// ends the run from an uncaught exception). They call only
+// async-signal-safe functions and, of the shared state, write only its
+// flags. write_all is safe as well, but waits for as long as output is
+// stopped: no handler calls it. The rest (found_ignored, found_at_default,
+// install_unless_ignored, ends_the_process_by_default and the section
+// outside the handlers) runs outside them.
 #include "signals.h"
 
 #include "console/alternate_screen.h"
@@ -10,6 +18,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 
 #include <fcntl.h>
@@ -65,6 +74,80 @@ bool key_mode_on(const handler_shared& shared) {
   return tcgetattr(STDIN_FILENO, &now) == 0 && is_key_mode(shared, now);
 }
 
+namespace {
+
+// How long the restore waits for output stopped by the stop character
+// (Ctrl+S) to start again before it starts it itself: Ctrl+C or Ctrl+Q
+// start it at once, and the terminal's own answer to that key goes out
+// before the restore.
+constexpr int stopped_output_wait_ms = 1000;
+// How long it waits for the terminal to take the rest once it started it.
+constexpr int restarted_output_wait_ms = 1000;
+
+long milliseconds_until(const timespec& deadline) {
+  timespec now{};
+  (void)clock_gettime(CLOCK_MONOTONIC, &now);
+  return (deadline.tv_sec - now.tv_sec) * 1000 + (deadline.tv_nsec - now.tv_nsec) / 1000000;
+}
+
+// As much of `bytes` as standard output takes within `milliseconds`, in
+// non-blocking writes; false, with the rest left in `bytes`, where time ran
+// out or a write failed.
+bool write_within(std::string_view& bytes, int milliseconds) {
+  timespec deadline{};
+  (void)clock_gettime(CLOCK_MONOTONIC, &deadline);
+  deadline.tv_sec += milliseconds / 1000;
+  deadline.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000;
+  bool said_ready = false;
+  while (!bytes.empty()) {
+    const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+      said_ready = false;
+      continue;
+    }
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    const bool refused_for_now = written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    const long left = milliseconds_until(deadline);
+    if (!refused_for_now || left <= 0) {
+      return false;
+    }
+    if (said_ready) {
+      // A poll that calls the terminal ready while it takes nothing must
+      // not make this a busy loop.
+      const timespec pause{0, 10 * 1000000};
+      (void)nanosleep(&pause, nullptr);
+    }
+    pollfd output{STDOUT_FILENO, POLLOUT, 0};
+    said_ready = poll(&output, 1, static_cast<int>(left)) > 0;
+  }
+  return true;
+}
+
+// The restore must not wait without end for output that the user stopped
+// (Ctrl+S) and nobody starts again: after a while the game starts it
+// itself, where TCOON alone does not undo the stop character's stop (Linux)
+// but TCOOFF first does. The writes are non-blocking for as long as this
+// takes; every signal waits meanwhile.
+void leave_the_alternate_screen() {
+  const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+  const bool made_nonblocking =
+      flags >= 0 && (flags & O_NONBLOCK) == 0 && fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK) == 0;
+  std::string_view rest = leave_alternate_screen;
+  if (!write_within(rest, stopped_output_wait_ms) && !rest.empty()) {
+    (void)tcflow(STDOUT_FILENO, TCOOFF);
+    (void)tcflow(STDOUT_FILENO, TCOON);
+    (void)write_within(rest, restarted_output_wait_ms);
+  }
+  if (made_nonblocking) {
+    (void)fcntl(STDOUT_FILENO, F_SETFL, flags);
+  }
+}
+
+} // namespace
+
 // Every signal waits until the restore is done, so that none cuts it short,
 // and SIGTTOU with them: a shell that saw the job stop may already have
 // taken the terminal from a game that still holds its screen and mode (a
@@ -82,7 +165,7 @@ void give_terminal_back(handler_shared& terminal) {
   if (terminal.gone == 0) {
     const bool in_front = in_foreground();
     if (terminal.alternate != 0) {
-      (void)write_all(leave_alternate_screen);
+      leave_the_alternate_screen();
       terminal.alternate = 0;
     }
     if (in_front) {
@@ -130,10 +213,13 @@ struct sigaction found_action(int signal_number) {
 
 bool found_ignored(int signal_number) { return found_action(signal_number).sa_handler == SIG_IGN; }
 
-// Nobody answers it: no handler, a sanitizer's say, is in place.
+// Nothing answers it: it is not ignored (nohup, say: it stays ignored), and
+// no handler is in place (a sanitizer's, which reports a crash, stays). False
+// for a signal that the platform refuses (one its C library keeps for itself).
 bool found_at_default(int signal_number) {
-  const struct sigaction found = found_action(signal_number);
-  return (found.sa_flags & SA_SIGINFO) == 0 && found.sa_handler == SIG_DFL;
+  struct sigaction found = {};
+  return sigaction(signal_number, nullptr, &found) == 0 && (found.sa_flags & SA_SIGINFO) == 0 &&
+         found.sa_handler == SIG_DFL;
 }
 
 // A signal ignored at start (nohup, say) stays ignored.
@@ -141,6 +227,38 @@ void install_unless_ignored(int signal_number, void (*handler)(int),
                             meanwhile others = meanwhile::every_signal_waits) {
   if (!found_ignored(signal_number)) {
     install(signal_number, handler, SA_RESTART, others);
+  }
+}
+
+// Whether the signal, left at its default, ends the process: all do but
+// those that the default ignores, stops or continues. A table of those is
+// the portable test, so that every signal the platform adds, its
+// real-time ones with them, is answered.
+bool ends_the_process_by_default(int signal_number) {
+  switch (signal_number) {
+  case SIGCHLD:
+  case SIGCONT:
+  case SIGURG:
+  case SIGWINCH:
+  case SIGTSTP:
+  case SIGTTIN:
+  case SIGTTOU:
+  case SIGSTOP:
+#if defined(__APPLE__) || defined(__FreeBSD__) || defined(__NetBSD__) || defined(__OpenBSD__) ||             \
+    defined(__DragonFly__)
+  // Ignored by default where the signals are BSD's (on Linux SIGIO ends).
+  case SIGIO:
+  case SIGINFO:
+#endif
+#if defined(SIGTHR)
+  case SIGTHR:
+#endif
+#if defined(SIGLIBRT)
+  case SIGLIBRT:
+#endif
+    return false;
+  default:
+    return true;
   }
 }
 
@@ -232,16 +350,14 @@ void open_redraw_pipe(handler_shared& terminal) {
 void install_signal_handlers(handler_shared& terminal, bool redraws_on_resize) {
   handled = &terminal;
   std::set_terminate(on_terminate);
-  // Every signal whose default ends the process. SIGPIPE too: output piped
-  // into a reader that quits must not leave the terminal without echo.
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
-                            SIGPROF, SIGXCPU, SIGXFSZ}) {
-    install_unless_ignored(signal_number, on_ending_signal);
-  }
-  // A crash is answered only where nobody else answers it: a sanitizer's
-  // handler, which reports the fault, stays in place.
-  for (int signal_number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) {
-    if (found_at_default(signal_number)) {
+  // Every signal whose default ends the process, from the platform's whole
+  // range so that none is left out (SIGPIPE too: output piped into a reader
+  // that quits must not leave the terminal without echo), and each only
+  // where nothing answers it at start.
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    // SIGKILL no handler can catch.
+    if (signal_number != SIGKILL && ends_the_process_by_default(signal_number) &&
+        found_at_default(signal_number)) {
       install(signal_number, on_ending_signal);
     }
   }

@@ -11,7 +11,8 @@
 
 // ---- safe in a signal handler, and called from one -----------------------
 
-// All of the bytes to standard output, or false with errno set.
+// All of the bytes to standard output, or false with errno set. It waits
+// for as long as output is stopped (Ctrl+S), so no handler calls it.
 bool write_all(std::string_view bytes);
 // The game's process group is in front on the terminal, or the terminal
 // is no controlling one and has no front.
@@ -21,7 +22,8 @@ bool set_terminal_mode(const termios& mode);
 // The game's own mode is `now`: nobody has set another since.
 bool is_key_mode(const handler_shared& shared, const termios& now);
 // The screen and the mode as they were found, where the game holds them: in
-// front, or just put behind by a shell that saw its job stop.
+// front, or just put behind by a shell that saw its job stop. Never waits
+// without end: output stopped (Ctrl+S) is started again after a while.
 void give_terminal_back(handler_shared& terminal);
 // A stop is honoured: the game's group was resumable when it started, and
 // its parent has not gone since (a game handed to init is orphaned).
