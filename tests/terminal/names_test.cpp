@@ -283,6 +283,28 @@ TEST_F(on_terminal, a_name_typed_while_the_screens_go_into_a_file_is_erased_over
   EXPECT_TRUE(killed_by(wait_for_end(session), SIGINT));
 }
 
+// Where the screens go elsewhere, only the terminal knows where its cursor
+// is: the game asks it when the first key comes, takes the answer out of
+// the keys that came with it, and starts the echo there.
+TEST_F(on_terminal, a_name_typed_while_the_screens_go_into_a_file_starts_where_the_terminal_says) {
+  ASSERT_TRUE(start({.output = output_to::file}));
+  resize(session, narrow_rows, narrow_columns);
+  type(session, "2x");
+  ASSERT_TRUE(wait_for(session, "\x1b[6n"));
+  const std::size_t echo_from = session.output.size();
+  // The cursor at column 11 of row 3; 25 letters from there take two rows.
+  type(session, "\x1b[3;11R" + std::string(24, 'x') + std::string(10, '\x7f') + "ab");
+  ASSERT_TRUE(settles(session));
+  terminal_screen screen;
+  screen.width = narrow_columns;
+  show(screen, std::string(10, '-'));
+  show(screen, session.output.substr(echo_from));
+  EXPECT_EQ(screen.fault, "");
+  EXPECT_EQ(text_from(screen, 0, 10), std::string(15, 'x') + "ab");
+  type(session, "\x03");
+  EXPECT_TRUE(killed_by(wait_for_end(session), SIGINT));
+}
+
 TEST_F(on_terminal, enter_ends_a_name_without_the_terminal_mapping_it) {
   ASSERT_TRUE(start({.found_without_icrnl = true}));
   ASSERT_TRUE(choose_series("1"));

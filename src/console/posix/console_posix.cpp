@@ -12,6 +12,7 @@
 // (terminal), everything that runs in a signal handler (signals), standard
 // output (frame_output) and the wait for input (input_wait).
 #include "console_state.h"
+#include "cursor_column.h"
 #include "locale_characters.h"
 #include "signals.h"
 
@@ -202,10 +203,12 @@ int columns_of_terminal(int descriptor) {
 
 // Where a name typed now goes: on the full screen after the prompt, the
 // last line of the screen as it stands, at the terminal's width; where the
-// screens go elsewhere, at the left of its own line.
+// screens go elsewhere, where the terminal's cursor is (column_from_terminal),
+// at the left until it says.
 void place_name(const posix_console& state, name_screen& screen) {
   if (state.mode.echo == name_echo::to_terminal) {
     screen.width = state.keys.echo_fd >= 0 ? columns_of_terminal(state.keys.echo_fd) : 0;
+    screen.start_column = 0;
     return;
   }
   screen.width = columns_of_terminal(STDOUT_FILENO);
@@ -213,6 +216,29 @@ void place_name(const posix_console& state, name_screen& screen) {
   const std::size_t last_line = shown.rfind('\n');
   const std::string_view prompt = last_line == std::string_view::npos ? shown : shown.substr(last_line + 1);
   screen.start_column = place_after(prompt, {}, screen.width, state.keys.editing).column;
+}
+
+// Where the screens go elsewhere, the echo's start is asked of the
+// terminal when the line's first key comes: by then whatever shows the
+// prompt (a tee) has shown it. The key waits behind the report, and the
+// editor lays the line out again from the start it now has. A terminal
+// that did not answer once is not asked again.
+next_byte column_from_terminal(posix_console& state, name_screen& screen) {
+  bool column_unknown = state.cursor_reported;
+  return [&state, &screen, column_unknown](byte_wait wait) mutable {
+    const int byte = next_terminal_byte(state, wait);
+    if (!column_unknown || byte < 0) {
+      return byte;
+    }
+    column_unknown = false;
+    keep_byte(byte, state.pending);
+    const int column = ask_cursor_column(state.terminal, state.keys, state.block);
+    state.cursor_reported = column >= 0;
+    if (state.cursor_reported) {
+      screen.start_column = screen.width > 0 ? column % screen.width : column;
+    }
+    return draw_again_now;
+  };
 }
 
 // A name read key by key and edited here, so that what the screen shows is
@@ -237,7 +263,10 @@ void read_word_edited(posix_console& state, std::string& name) {
   while (!(state.pending.line_rest >> name)) {
     typed.clear();
     place_name(state, screen);
-    const line_end end = read_edited_line(next, state.pending, state.keys.editing, typed, echo, screen);
+    const next_byte next_of_line =
+        state.mode.echo == name_echo::to_terminal ? column_from_terminal(state, screen) : next;
+    const line_end end =
+        read_edited_line(next_of_line, state.pending, state.keys.editing, typed, echo, screen);
     if (end == line_end::ended) {
       // End-of-file typed at the prompt leaves the cursor on a fresh line.
       state.output.keep_on_screen(state.terminal.gone != 0 ? "" : "\n");

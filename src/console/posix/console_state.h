@@ -25,5 +25,6 @@ struct posix_console {
   input_state pending;                       // a byte held back by the grammar, the words left on a name line
   std::string typed;                         // the name being typed, drawn after the screen again
   std::string echo_held;                     // a name's echo for the terminal, written before the next wait
+  bool cursor_reported = true;               // the terminal answered where its cursor is, and is asked again
   std::streambuf* standard_output = nullptr; // std::cout's own, given back at the close
 };

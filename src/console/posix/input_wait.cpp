@@ -2,7 +2,7 @@
 
 #include "signals.h"
 
-#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <ctime>
 
@@ -10,6 +10,15 @@
 #include <unistd.h>
 
 namespace {
+
+// One read into an empty block: what it got, as read(2) says.
+ssize_t read_into(int descriptor, input_block& block) {
+  block.bytes.resize(input_block::block_size);
+  block.next = 0;
+  const ssize_t got = read(descriptor, block.bytes.data(), block.bytes.size());
+  block.bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  return got;
+}
 
 // Stopped by the suspend key or a signal and not yet back in front: a read
 // now would stop the game again, in the shell's mode.
@@ -21,10 +30,8 @@ bool away_from_the_front(const handler_shared& terminal) {
 // what poll saw may have gone to a flush or to the shell, and the wait
 // must go back to poll. No bytes where poll saw a hang-up is the end.
 input_event read_block(handler_shared& terminal, int key_fd, input_block& block, short seen) {
-  const ssize_t got = read(key_fd, block.bytes.data(), block.bytes.size());
+  const ssize_t got = read_into(key_fd, block);
   if (got > 0) {
-    block.next = 0;
-    block.filled = static_cast<std::size_t>(got);
     return input_event::bytes;
   }
   if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -116,10 +123,8 @@ input_event wait_for_terminal(handler_shared& terminal, int key_fd, input_block&
 
 input_event read_stream(input_block& block, bool& ended) {
   while (!ended) {
-    const ssize_t got = read(STDIN_FILENO, block.bytes.data(), block.bytes.size());
+    const ssize_t got = read_into(STDIN_FILENO, block);
     if (got > 0) {
-      block.next = 0;
-      block.filled = static_cast<std::size_t>(got);
       return input_event::bytes;
     }
     if (got < 0 && errno == EINTR) {

@@ -7,18 +7,21 @@
 
 #include "handler_shared.h"
 
-#include <array>
 #include <cstddef>
+#include <string>
+#include <string_view>
 
-// Bytes read but not yet used. A read takes all that is there, up to the
-// block's size, so that a paste costs a read a block and not one a byte.
+// Bytes read but not yet used. A read takes all that is there, up to
+// block_size, so that a paste costs a read a block and not one a byte.
 struct input_block {
-  std::array<unsigned char, 16384> bytes{};
+  static constexpr std::size_t block_size = 16384;
+  std::string bytes;
   std::size_t next = 0;
-  std::size_t filled = 0;
 
-  [[nodiscard]] bool empty() const { return next == filled; }
-  int take() { return bytes[next++]; }
+  [[nodiscard]] bool empty() const { return next >= bytes.size(); }
+  int take() { return static_cast<unsigned char>(bytes[next++]); }
+  // What is left to use, the bytes already taken dropped.
+  [[nodiscard]] std::string_view rest() const { return std::string_view(bytes).substr(next); }
 };
 
 // What a wait saw.
