@@ -38,14 +38,22 @@ TEST_F(on_terminal, three_closes_with_the_terminal_it_found) {
   EXPECT_EQ(occurrences_of(session.output, enter_alternate), 1u);
 }
 
-TEST_F(on_terminal, stop_and_continue_give_the_terminal_back_and_take_it_again) {
+struct stop_case {
+  const char* name;
+  bool from_outside; // `kill -TSTP`, not Ctrl+Z
+};
+
+// Twice, so that the second stop finds the game as ready for it as the first.
+class stops : public on_terminal, public testing::WithParamInterface<stop_case> {};
+
+TEST_P(stops, and_continues_give_the_terminal_back_and_take_it_again_each_time) {
   ASSERT_TRUE(start());
   ASSERT_TRUE(start_two_player_series("ana marko"));
   ASSERT_TRUE(wait_for_screen(session, ana_to_move));
   const std::string shown = last_screen();
   for (int round = 0; round < 2; ++round) {
     const std::size_t from = session.output.size();
-    ASSERT_TRUE(stop_and_continue());
+    ASSERT_TRUE(stop_and_continue(GetParam().from_outside));
     ASSERT_TRUE(wait_for(session, std::string(enter_alternate) + shown)) << "round " << round;
     EXPECT_TRUE(wait_for_mode(session, keys_unechoed));
     EXPECT_TRUE(stays_quiet(session));
@@ -57,6 +65,11 @@ TEST_F(on_terminal, stop_and_continue_give_the_terminal_back_and_take_it_again) 
   ASSERT_TRUE(wait_for_screen(session, marko_to_move));
   end_with_ctrl_c();
 }
+
+INSTANTIATE_TEST_SUITE_P(ways, stops,
+                         testing::Values(stop_case{"ctrl_z", false},
+                                         stop_case{"stop_signal_from_outside", true}),
+                         named_cases::by_name);
 
 TEST_F(on_terminal, a_stop_from_outside_gets_key_mode_back_on_continue) {
   ASSERT_TRUE(start());
@@ -435,6 +448,32 @@ TEST_F(on_terminal, a_hang_up_while_a_screen_is_written_is_the_end_of_key_input)
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   hang_up(session);
   EXPECT_TRUE(exited_with(wait_for_end(session), 1));
+}
+
+// Ctrl+Z, then bg: the game runs on in the background, where a resize
+// draws nothing on the shell's screen; fg brings its screen back once.
+TEST_F(on_terminal, a_resize_while_running_in_the_background_draws_nothing) {
+  ASSERT_TRUE(start());
+  const std::string shown = last_screen();
+  type(session, "\x1a");
+  ASSERT_TRUE(wait_for_stop(session));
+  ASSERT_TRUE(wait_for(session, leave_alternate));
+  ASSERT_TRUE(take_the_front(session));
+  kill(session.game, SIGCONT);
+  const std::size_t from = session.output.size();
+  // Some after the continue has been answered, whenever that is.
+  for (int resizes = 0; resizes < 10; ++resizes) {
+    kill(session.game, SIGWINCH);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  EXPECT_TRUE(stays_quiet(session));
+  ASSERT_TRUE(give_the_front_back(session));
+  kill(session.game, SIGCONT);
+  ASSERT_TRUE(wait_for(session, std::string(enter_alternate) + shown));
+  EXPECT_EQ(session.output.substr(from), std::string(enter_alternate) + shown);
+  ASSERT_TRUE(wait_for_mode(session, keys_unechoed));
+  type(session, "3");
+  expect_exit_with_terminal_found(0);
 }
 
 TEST_F(on_terminal, a_terminal_that_is_not_the_controlling_one_is_given_back_too) {

@@ -52,6 +52,7 @@ struct terminal_session {
   std::string output; // everything the game printed on the terminal so far
   std::size_t seen = 0;
   int end_status = -1;
+  int stop_signal = 0; // the signal of the last stop seen
 
   terminal_session() = default;
   terminal_session(const terminal_session&) = delete;
@@ -98,6 +99,10 @@ int wait_for_end(terminal_session& session);
 // The session leader makes its own group the terminal's foreground, as a
 // shell takes the terminal back when it sees its job stop; true once it is.
 bool take_the_front(terminal_session& session);
+
+// The session leader gives the terminal's foreground back to the game's
+// group, as a shell's fg does before its continue; true once it has.
+bool give_the_front_back(terminal_session& session);
 
 // Closes the master side: the terminal hangs up.
 void hang_up(terminal_session& session);
