@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -448,6 +449,51 @@ TEST_F(on_terminal, a_hang_up_while_a_screen_is_written_is_the_end_of_key_input)
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   hang_up(session);
   EXPECT_TRUE(exited_with(wait_for_end(session), 1));
+}
+
+// As after `stty -onlcr`: the game's own mode starts each line at the left,
+// and the mode found goes back.
+TEST_F(on_terminal, a_terminal_found_without_its_line_end_mapping_shows_the_screens_line_by_line) {
+  ASSERT_TRUE(start({.found_without_onlcr = true}));
+  ASSERT_TRUE(start_two_player_series("ana marko"));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
+  end_with_ctrl_c();
+}
+
+// A key typed in the same write as the command that started the game
+// waits on the terminal; setting the key mode must not throw it away.
+TEST_F(on_terminal, a_key_typed_before_the_start_is_the_first_key_read) {
+  start_on_terminal(session, {.typed_ahead = "2"});
+  found = session.found;
+  ASSERT_TRUE(wait_for_screen(session, first_name_prompt));
+  type(session, "ana marko\r");
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
+  end_with_ctrl_c();
+}
+
+// Keys typed ahead hold back the first screen, and with it the switch to
+// the alternate screen; a resize meanwhile draws the screen again, and the
+// switch must go with it. The window sizes change all through the start.
+TEST_F(on_terminal, a_resize_while_keys_typed_ahead_are_read_still_takes_the_alternate_screen) {
+  const std::string typed = std::string(2000, 'x') + "2";
+  start_on_terminal(session, {.typed_ahead = typed.c_str()});
+  found = session.found;
+  std::atomic<bool> resizing{true};
+  std::thread resizer([&] {
+    for (unsigned short step = 0; resizing; ++step) {
+      resize(session, static_cast<unsigned short>(30 + step % 10), 100);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  const bool prompted = wait_for_screen(session, first_name_prompt).has_value();
+  resizing = false;
+  resizer.join();
+  ASSERT_TRUE(prompted);
+  const std::size_t first_screen = session.output.find(clear);
+  EXPECT_EQ(occurrences_of(session.output.substr(0, first_screen), enter_alternate), 1u);
+  EXPECT_THAT(session.output.substr(0, first_screen), testing::EndsWith(enter_alternate));
+  end_with_ctrl_c();
+  EXPECT_EQ(occurrences_of(session.output, enter_alternate), 1u);
 }
 
 // Ctrl+Z, then bg: the game runs on in the background, where a resize

@@ -530,8 +530,14 @@ void start_on_terminal(terminal_session& session, start_options options) {
   if (options.found_without_icrnl) {
     mode.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
   }
+  if (options.found_without_onlcr) {
+    mode.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+  }
   tcsetattr(session.slave, TCSANOW, &mode);
   session.found = mode_of(session);
+  if (options.typed_ahead != nullptr) {
+    type(session, options.typed_ahead);
+  }
   std::array<int, 2> report = make_pipe();
   std::array<int, 2> output{-1, -1};
   if (options.output == output_to::pipe) {
