@@ -14,8 +14,10 @@
 #include <cstring>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -424,12 +426,25 @@ INSTANTIATE_TEST_SUITE_P(signals, signals_at_a_name,
                                          signal_case{"quit", SIGQUIT}, signal_case{"stop", SIGTSTP}),
                          named_cases::by_name);
 
-TEST_F(on_terminal, keys_typed_past_the_close_never_reach_the_shell) {
-  ASSERT_TRUE(start());
+struct keys_terminal_case {
+  const char* name;
+  bool controlling; // the terminal is the game's controlling one, as it is not under `setsid -w`
+};
+
+class closing : public on_terminal, public testing::WithParamInterface<keys_terminal_case> {};
+
+// What follows the 3 in the same write is not the shell's next line.
+TEST_P(closing, leaves_no_key_typed_past_it_for_the_shell) {
+  ASSERT_TRUE(start({.without_controlling_terminal = !GetParam().controlling}));
   type(session, "3echo leaked\r");
   expect_exit_with_terminal_found(0);
   EXPECT_EQ(bytes_left_in_terminal(session), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(keys_from, closing,
+                         testing::Values(keys_terminal_case{"the_controlling_terminal", true},
+                                         keys_terminal_case{"another_terminal", false}),
+                         named_cases::by_name);
 
 TEST_F(on_terminal, a_stop_from_outside_after_ctrl_z_still_gets_key_mode_back) {
   ASSERT_TRUE(start());
@@ -520,6 +535,53 @@ TEST_F(on_terminal, a_resize_while_running_in_the_background_draws_nothing) {
   ASSERT_TRUE(wait_for_mode(session, keys_unechoed));
   type(session, "3");
   expect_exit_with_terminal_found(0);
+}
+
+// Another process that reads the terminal, blocking in its read as less
+// does, until it is killed; killed and reaped with the guard.
+struct other_reader {
+  pid_t pid = -1;
+  explicit other_reader(const char* terminal_name) {
+    pid = fork();
+    if (pid == 0) {
+      const int terminal = open(terminal_name, O_RDONLY | O_NOCTTY);
+      char byte = 0;
+      while (terminal >= 0 && read(terminal, &byte, 1) >= 0) {
+      }
+      _exit(0);
+    }
+  }
+  other_reader(const other_reader&) = delete;
+  other_reader& operator=(const other_reader&) = delete;
+  ~other_reader() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+// A second reader of the same terminal (the game piped into less, which
+// reads its keys from the terminal too) takes some of the keys that the
+// game was woken for, and the game's read finds nothing. The game waits on,
+// and still answers a resize.
+TEST_F(on_terminal, a_second_reader_on_the_terminal_neither_ends_the_game_nor_stops_its_redraws) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(choose_series("2"));
+  {
+    const other_reader reader(ptsname(session.master));
+    ASSERT_GT(reader.pid, 0);
+    // Ctrl+A, which a name drops, one at a time: each a race between the two.
+    for (int typed = 0; typed < 300; ++typed) {
+      type(session, "\x01");
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  resize(session, 30, 90);
+  ASSERT_TRUE(wait_for_screen(session, first_name_prompt));
+  type(session, "ana marko\r");
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
+  end_with_ctrl_c();
 }
 
 TEST_F(on_terminal, a_terminal_that_is_not_the_controlling_one_is_given_back_too) {
