@@ -433,9 +433,16 @@ struct keys_terminal_case {
 
 class closing : public on_terminal, public testing::WithParamInterface<keys_terminal_case> {};
 
+// Keys as they come and unechoed, whoever reads the signal keys: on a
+// terminal that is not its controlling one the game may read them itself.
+bool keys_taken_unechoed(const termios& mode) { return (mode.c_lflag & (ICANON | ECHO)) == 0; }
+
 // What follows the 3 in the same write is not the shell's next line.
 TEST_P(closing, leaves_no_key_typed_past_it_for_the_shell) {
-  ASSERT_TRUE(start({.without_controlling_terminal = !GetParam().controlling}));
+  start_on_terminal(session, {.without_controlling_terminal = !GetParam().controlling});
+  found = session.found;
+  ASSERT_TRUE(wait_for_screen(session, menu_end));
+  ASSERT_TRUE(wait_for_mode(session, keys_taken_unechoed));
   type(session, "3echo leaked\r");
   expect_exit_with_terminal_found(0);
   EXPECT_EQ(bytes_left_in_terminal(session), 0u);
