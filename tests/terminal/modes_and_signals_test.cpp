@@ -649,10 +649,44 @@ TEST_F(on_terminal, a_second_reader_on_the_terminal_neither_ends_the_game_nor_st
   end_with_ctrl_c();
 }
 
-TEST_F(on_terminal, a_terminal_that_is_not_the_controlling_one_is_given_back_too) {
-  ASSERT_TRUE(start({.without_controlling_terminal = true}));
-  type(session, "3");
-  expect_exit_with_terminal_found(0);
+// On a terminal that is not the controlling one of the game's session (as
+// under setsid), the terminal's signal keys would signal the jobs of
+// another session: the game takes them as keys, ends as their signals
+// would, and gives the terminal back; the suspend key names nothing, since
+// nothing could resume the game. The session reports the game's death by a
+// signal as the shell does, 128 and the signal.
+struct not_controlling_case {
+  const char* name;
+  const char* keys;
+  int status;
+};
+
+class on_a_terminal_that_is_not_the_controlling_one
+    : public on_terminal,
+      public testing::WithParamInterface<not_controlling_case> {};
+
+bool keys_and_signal_keys_taken_unechoed(const termios& mode) {
+  return (mode.c_lflag & (ICANON | ECHO | ISIG)) == 0;
 }
+
+TEST_P(on_a_terminal_that_is_not_the_controlling_one,
+       the_game_reads_the_signal_keys_and_gives_the_terminal_back) {
+  start_on_terminal(session, {.without_controlling_terminal = true});
+  found = session.found;
+  ASSERT_TRUE(wait_for_screen(session, menu_end));
+  ASSERT_TRUE(wait_for_mode(session, keys_and_signal_keys_taken_unechoed));
+  type(session, GetParam().keys);
+  expect_exit_with_terminal_found(GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(keys, on_a_terminal_that_is_not_the_controlling_one,
+                         testing::Values(not_controlling_case{"three_closes", "3", 0},
+                                         not_controlling_case{"ctrl_c_interrupts", "\x03", 128 + SIGINT},
+                                         not_controlling_case{"ctrl_backslash_quits", "\x1c", 128 + SIGQUIT},
+                                         not_controlling_case{"ctrl_z_names_nothing",
+                                                              "\x1a"
+                                                              "3",
+                                                              0}),
+                         named_cases::by_name);
 
 } // namespace

@@ -19,4 +19,9 @@ struct console_mode {
   // after a resize or a return to the front, and edits names on it.
   bool full_screen = false;
   bool face_in_utf8 = false; // the smiling face sent as UTF-8
+  // The terminal is not the controlling one of the game's session (setsid):
+  // its interrupt and quit keys would signal another session's jobs, so the
+  // game reads them itself, and its suspend key names nothing, since
+  // nothing could resume the game.
+  bool game_reads_signal_keys = false;
 };

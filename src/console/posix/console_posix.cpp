@@ -20,6 +20,7 @@
 #include "console/key_grammar.h"
 #include "console/line_editor.h"
 
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -54,6 +55,7 @@ void decide_mode(posix_console& state) {
   mode.full_screen = mode.keys_from_terminal && mode.screens_to_terminal;
   if (mode.keys_from_terminal) {
     mode.echo = mode.full_screen ? name_echo::with_screens : name_echo::to_terminal;
+    mode.game_reads_signal_keys = tcgetsid(STDIN_FILENO) != getsid(0);
   }
   // The locale tells only how a terminal shows the face and how wide a
   // typed character is: between pipes and files it is never read.
@@ -78,7 +80,7 @@ void open_terminal_for_keys(posix_console& state) {
     state.keys.echo_fd = open_terminal(terminal_name, O_WRONLY);
   }
   state.keys.reads_suspend_key = stop_signal_caught();
-  take_mode_as_found(state.terminal, state.keys, state.terminal.found_mode);
+  take_mode_as_found(state.mode, state.terminal, state.keys, state.terminal.found_mode);
 }
 
 void prepare_the_handlers(posix_console& state) {
@@ -138,12 +140,13 @@ input_event wait_for_keys(posix_console& state, byte_wait wait, long long deadli
 // The terminal taken again where it is the game's to take; true where the
 // screen is the game's to draw.
 bool take_back_to_draw(posix_console& state) {
-  (void)take_terminal_again(state.terminal, state.keys);
+  (void)take_terminal_again(state.mode, state.terminal, state.keys);
   return state.mode.full_screen && state.output.terminal_is_the_games();
 }
 
-// The next byte typed; the suspend key is none, but stops the game, which
-// then waits again.
+// The next byte typed. The signal keys that the game reads are none: the
+// suspend key stops the game, which then waits again, and the interrupt and
+// quit keys end it.
 int next_terminal_byte(posix_console& state, byte_wait wait) {
   const long long deadline_ms = wait == byte_wait::rest_of_key ? now_ms() + rest_of_key_wait_ms : -1;
   for (;;) {
@@ -151,6 +154,12 @@ int next_terminal_byte(posix_console& state, byte_wait wait) {
       const int byte = state.block.take();
       if (byte == state.keys.suspend_key) {
         stop_the_job(state.terminal);
+        continue;
+      }
+      if (byte == state.keys.interrupt_key || byte == state.keys.quit_key) {
+        // Ends the game as the signal would, through its handler; where the
+        // signal was ignored at start, the key names nothing.
+        (void)raise(byte == state.keys.interrupt_key ? SIGINT : SIGQUIT);
         continue;
       }
       return byte;

@@ -17,15 +17,20 @@ int editing_key(cc_t key) { return key == _POSIX_VDISABLE ? -1 : key; }
 
 } // namespace
 
-termios key_mode_from(const termios& found, bool reads_wait, bool suspend_read) {
+termios key_mode_from(const termios& found, key_mode_choices choices) {
   // Keys are taken unechoed as they come, even while a screen is drawn;
-  // signals stay on so that Ctrl+C and Ctrl+Z work as usual.
+  // signals stay on so that Ctrl+C and Ctrl+Z work as usual, unless the
+  // game reads them itself.
   termios mode = found;
   mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  mode.c_lflag |= ISIG;
-  mode.c_cc[VMIN] = reads_wait ? 1 : 0;
+  if (choices.signals_read) {
+    mode.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+  } else {
+    mode.c_lflag |= ISIG;
+  }
+  mode.c_cc[VMIN] = choices.reads_wait ? 1 : 0;
   mode.c_cc[VTIME] = 0;
-  if (suspend_read) {
+  if (choices.suspend_read) {
     mode.c_cc[VSUSP] = _POSIX_VDISABLE;
   }
   // The screens' line ends start their lines at the left, whatever was found.
@@ -67,10 +72,18 @@ bool group_can_be_resumed(pid_t parent) {
   return getsid(parent) == session;
 }
 
-void take_mode_as_found(handler_shared& shared, terminal_keys& keys, const termios& found) {
+void take_mode_as_found(const console_mode& mode, handler_shared& shared, terminal_keys& keys,
+                        const termios& found) {
   shared.found_mode = found;
-  keys.suspend_key = keys.reads_suspend_key ? suspend_key_from(found) : -1;
-  shared.key_mode = key_mode_from(found, keys.key_fd != STDIN_FILENO, keys.suspend_key >= 0);
+  const bool signals_read = mode.game_reads_signal_keys;
+  // As where the terminal sends the signals, the keys work even where the
+  // mode found had them off (stty -isig).
+  keys.suspend_key = keys.reads_suspend_key && !signals_read ? suspend_key_from(found) : -1;
+  keys.interrupt_key = signals_read ? editing_key(found.c_cc[VINTR]) : -1;
+  keys.quit_key = signals_read ? editing_key(found.c_cc[VQUIT]) : -1;
+  shared.key_mode = key_mode_from(found, {.reads_wait = keys.key_fd != STDIN_FILENO,
+                                          .suspend_read = keys.suspend_key >= 0,
+                                          .signals_read = signals_read});
   keys.editing = editing_keys_from(found);
 }
 
@@ -79,7 +92,7 @@ void take_mode_as_found(handler_shared& shared, terminal_keys& keys, const termi
 // there means nothing changed (a continue without a stop). The handlers
 // read the modes, so every signal waits while they change, but those that
 // stop a game that has lost the front meanwhile: it must not set a mode.
-bool take_terminal_again(handler_shared& shared, terminal_keys& keys) {
+bool take_terminal_again(const console_mode& mode, handler_shared& shared, terminal_keys& keys) {
   if (shared.gone != 0 || !in_foreground()) {
     return false;
   }
@@ -91,7 +104,7 @@ bool take_terminal_again(handler_shared& shared, terminal_keys& keys) {
   (void)sigprocmask(SIG_BLOCK, &held, &before);
   termios now{};
   if (tcgetattr(STDIN_FILENO, &now) == 0 && !is_key_mode(shared, now)) {
-    take_mode_as_found(shared, keys, now);
+    take_mode_as_found(mode, shared, keys, now);
   }
   const bool taken = set_terminal_mode(shared.key_mode);
   // In front, only a terminal that hung up refuses it.

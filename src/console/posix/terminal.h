@@ -5,6 +5,7 @@
 // taking the terminal again after a stop. Private to the POSIX form. What
 // runs in a signal handler (giving it back) is in signals.cpp.
 
+#include "console_mode.h"
 #include "handler_shared.h"
 
 #include "console/line_editor.h"
@@ -28,13 +29,22 @@ struct terminal_keys {
   // terminal sends the signal itself.
   int suspend_key = -1;
   bool reads_suspend_key = false;
+  // The interrupt and quit keys of the mode found, where the game reads
+  // them (console_mode::game_reads_signal_keys); -1 elsewhere.
+  int interrupt_key = -1;
+  int quit_key = -1;
   line_editing_keys editing{};
 };
 
-// Keys unechoed as they come, signals on but the suspend key where the game
-// reads it (`suspend_read`); a read waits for a key only where `reads_wait`
-// (see key_fd).
-termios key_mode_from(const termios& found, bool reads_wait, bool suspend_read);
+// What the key mode leaves to the terminal and what it leaves to the game.
+struct key_mode_choices {
+  bool reads_wait = false;   // a read waits for a key (see key_fd)
+  bool suspend_read = false; // the game reads the suspend key
+  bool signals_read = false; // the game reads every signal key: the terminal sends none
+};
+
+// Keys unechoed as they come, signals on but those the game reads.
+termios key_mode_from(const termios& found, key_mode_choices choices);
 // The suspend key of the mode as found, or -1.
 int suspend_key_from(const termios& found);
 // The editing keys of the mode as found.
@@ -43,10 +53,11 @@ line_editing_keys editing_keys_from(const termios& found);
 bool group_can_be_resumed(pid_t parent);
 
 // `found` as the mode the game gives back, and what it makes of it: the
-// key mode, the editing keys and the suspend key.
-void take_mode_as_found(handler_shared& shared, terminal_keys& keys, const termios& found);
+// key mode, the editing keys and the signal keys the game reads.
+void take_mode_as_found(const console_mode& mode, handler_shared& shared, terminal_keys& keys,
+                        const termios& found);
 
 // The game's mode back on the terminal after a stop, once the game is in
 // front again, made from the mode it finds there; in the background it
 // waits for the next continue. True where the game has the terminal again.
-bool take_terminal_again(handler_shared& shared, terminal_keys& keys);
+bool take_terminal_again(const console_mode& mode, handler_shared& shared, terminal_keys& keys);
