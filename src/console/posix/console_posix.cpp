@@ -19,7 +19,9 @@
 #include "console/console.h"
 #include "console/key_grammar.h"
 #include "console/line_editor.h"
+#include "console/program.h"
 
+#include <cerrno>
 #include <csignal>
 #include <iostream>
 #include <string>
@@ -27,6 +29,7 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -65,6 +68,29 @@ void decide_mode(posix_console& state) {
 }
 
 // ---- taking the terminal --------------------------------------------------
+
+// Screens for a terminal on which the game is in the background wait until
+// it is in front: the kernel stops a background job that sets a terminal's
+// mode until the shell brings it there. A group that can never come to the
+// front (orphaned: nobody is left to bring it) the terminal refuses with
+// EIO; the game then writes nothing on the screen, says why on standard
+// error and ends.
+void wait_for_the_front_of_the_screens() {
+  termios now{};
+  if (tcgetattr(STDOUT_FILENO, &now) != 0) {
+    return;
+  }
+  int result = 0;
+  while ((result = tcsetattr(STDOUT_FILENO, TCSANOW, &now)) != 0 && errno == EINTR) {
+  }
+  if (result != 0 && errno == EIO) {
+    std::string message{program_name};
+    message += ": the terminal's screen is another job's, and nothing can bring the game in front of it\n";
+    const ssize_t said = write(STDERR_FILENO, message.data(), message.size());
+    (void)said;
+    _exit(exit_input_ended);
+  }
+}
 
 int open_terminal(const char* name, int flags) {
   return name == nullptr ? -1 : open(name, flags | O_NOCTTY | O_CLOEXEC);
@@ -297,6 +323,9 @@ void console_open() {
   state.standard_output = std::cout.rdbuf(&state.output);
   decide_mode(state);
   if (!state.mode.keys_from_terminal) {
+    if (state.mode.screens_to_terminal) {
+      wait_for_the_front_of_the_screens();
+    }
     return;
   }
   open_terminal_for_keys(state);
