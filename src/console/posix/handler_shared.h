@@ -22,7 +22,7 @@ struct handler_shared {
   pid_t parent = -1;
   bool group_resumable = false;
   // A handler asks the input wait to report that the screen must be drawn
-  // again, the terminal taken back first, by writing a redraw_request here.
+  // again (the terminal taken again first, after a stop) by writing here.
   std::array<int, 2> redraw_pipe{-1, -1};
   // ----
   volatile std::sig_atomic_t owned = 0;     // the game's mode is on the terminal

@@ -3,8 +3,8 @@
 // handed over by install_signal_handlers. Safe in a signal handler, and run
 // in one: everything in the section so marked below (give_terminal_back
 // with all it calls, stop_can_be_resumed, the handlers on_ending_signal,
-// on_continue, on_resize and on_stop, and install, ask_for_redraw and
-// ask_to_take_the_terminal that they call; on_terminate, no signal handler,
+// on_continue, on_resize and on_stop, and install and ask_for_redraw that
+// they call; on_terminate, no signal handler,
 // ends the run from an uncaught exception). They call only
 // async-signal-safe functions and, of the shared state, write only its
 // flags. write_all is safe as well, but waits for as long as output is
@@ -262,10 +262,13 @@ bool ends_the_process_by_default(int signal_number) {
   }
 }
 
-void ask_for_redraw(redraw_request request) {
+// The input wait wakes at once and reports that the screen must be drawn
+// again; the console takes the terminal again first, with the mode it finds
+// there, where a stop gave it back.
+void ask_for_redraw() {
   if (handled->redraw_pipe[1] >= 0) {
     // A full pipe already holds a request.
-    const char byte = static_cast<char>(request);
+    const char byte = 1;
     const ssize_t asked = write(handled->redraw_pipe[1], &byte, 1);
     (void)asked;
   }
@@ -283,22 +286,18 @@ void on_ending_signal(int signal_number) {
   (void)raise(signal_number);
 }
 
-// The key wait takes the terminal again, with the mode it finds there, and
-// draws the screen; the wait wakes at once, before it reads a key.
-void ask_to_take_the_terminal() { ask_for_redraw(redraw_request::take_terminal_back); }
-
 void on_continue(int /*signal_number*/) {
   const int saved_errno = errno;
   // A continue during the stop handler is that handler's to answer.
   if (handled->stopping == 0) {
-    ask_to_take_the_terminal();
+    ask_for_redraw();
   }
   errno = saved_errno;
 }
 
 void on_resize(int /*signal_number*/) {
   const int saved_errno = errno;
-  ask_for_redraw(redraw_request::draw_again);
+  ask_for_redraw();
   errno = saved_errno;
 }
 
@@ -322,7 +321,7 @@ void on_stop(int /*signal_number*/) {
   (void)sigprocmask(SIG_UNBLOCK, &stop_signal, nullptr);
   install(SIGTSTP, on_stop, SA_RESTART, meanwhile::continue_comes_in);
   handled->stopping = 0;
-  ask_to_take_the_terminal();
+  ask_for_redraw();
   errno = saved_errno;
 }
 
@@ -381,16 +380,12 @@ void stop_the_job(handler_shared& terminal) {
   (void)kill(0, SIGTSTP);
 }
 
-redraw_request take_redraw_requests(const handler_shared& terminal) {
+bool take_redraw_requests(const handler_shared& terminal) {
   std::array<char, 64> requests{};
-  auto asked = redraw_request::none;
+  bool asked = false;
   for (ssize_t got = 0; terminal.redraw_pipe[0] >= 0 &&
                         (got = read(terminal.redraw_pipe[0], requests.data(), requests.size())) > 0;) {
-    for (ssize_t at = 0; at < got; ++at) {
-      if (asked != redraw_request::take_terminal_back) {
-        asked = static_cast<redraw_request>(requests[static_cast<std::size_t>(at)]);
-      }
-    }
+    asked = true;
   }
   return asked;
 }

@@ -31,16 +31,9 @@ bool stop_can_be_resumed(const handler_shared& terminal);
 
 // ---- outside the handlers -------------------------------------------------
 
-// What the handlers ask of the input wait; a later request outranks an
-// earlier one, except that nothing outranks taking the terminal back.
-enum class redraw_request : char {
-  none,
-  draw_again,         // after a resize
-  take_terminal_back, // after a stop or a continue; a redraw follows
-};
-
-// The pipe the handlers write their requests into; none where it cannot be
-// had, and then nothing is drawn again.
+// The pipe the handlers write into when the screen must be drawn again
+// (after a resize, a stop or a continue); none where it cannot be had, and
+// then nothing is drawn again.
 void open_redraw_pipe(handler_shared& terminal);
 
 // Hands `terminal` to the handlers for the rest of the run and installs
@@ -56,5 +49,6 @@ bool stop_signal_caught();
 // terminal's own key would; nothing where nothing could resume the game.
 void stop_the_job(handler_shared& terminal);
 
-// What the handlers asked for since the last look.
-redraw_request take_redraw_requests(const handler_shared& terminal);
+// Whether a handler asked for a redraw since the last look; the requests
+// are taken.
+bool take_redraw_requests(const handler_shared& terminal);
