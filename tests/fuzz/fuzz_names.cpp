@@ -69,6 +69,17 @@ void draw_from_the_prompt(run& state, std::string_view line) {
   show(state.screen, line);
 }
 
+// The next width; the editor draws the screen again at it once it hears
+// of it (draw_again_now), which the console tells only while new input is
+// awaited.
+void take_the_next_width(run& state) {
+  state.width_choice = (state.width_choice + 1) % static_cast<int>(widths.size());
+  state.screen.width = widths[static_cast<std::size_t>(state.width_choice)];
+  state.prompt = state.prompt % (state.screen.width + 1);
+  state.place.width = state.screen.width;
+  state.place.start_column = state.prompt;
+}
+
 void check(const run& state) {
   if (!state.screen.fault.empty()) {
     fail(state.screen.fault.c_str(), state);
@@ -120,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::size_t next = 1;
   // A resize during the rest of a key is answered at the next wait for new
-  // input, as the console does.
+  // input, as the console does; until then nothing changes for the editor.
   bool resized = false;
   const next_byte source = [&](byte_wait wait) {
     for (;;) {
@@ -128,6 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(state);
         if (resized) {
           resized = false;
+          take_the_next_width(state);
           return draw_again_now;
         }
       }
@@ -141,17 +153,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!(state.keys.utf8 && byte == resize_byte)) {
         return byte;
       }
-      if (drawn_again) {
-        state.width_choice = (state.width_choice + 1) % static_cast<int>(widths.size());
-        state.screen.width = widths[static_cast<std::size_t>(state.width_choice)];
-        state.prompt = state.prompt % (state.screen.width + 1);
-        state.place.width = state.screen.width;
-        state.place.start_column = state.prompt;
-        if (wait == byte_wait::new_input) {
-          return draw_again_now;
-        }
-        resized = true;
+      if (drawn_again && wait == byte_wait::new_input) {
+        take_the_next_width(state);
+        return draw_again_now;
       }
+      resized = resized || drawn_again;
     }
   };
   input_state pending;

@@ -170,6 +170,23 @@ bool take_back_to_draw(posix_console& state) {
   return state.mode.full_screen && state.output.terminal_is_the_games();
 }
 
+// The signal keys that the game reads are no keys: the suspend key stops
+// the game, and the interrupt and quit keys end it as their signals would,
+// through its handler (where the signal was ignored at start, the key names
+// nothing). True where `byte` was one.
+bool took_signal_key(posix_console& state, int byte) {
+  if (byte == state.keys.suspend_key) {
+    stop_the_job(state.terminal);
+    return true;
+  }
+  const bool interrupt = byte == state.keys.interrupt_key;
+  if (interrupt || byte == state.keys.quit_key) {
+    (void)raise(interrupt ? SIGINT : SIGQUIT);
+    return true;
+  }
+  return false;
+}
+
 // The next byte typed. The signal keys that the game reads are none: the
 // suspend key stops the game, which then waits again, and the interrupt and
 // quit keys end it.
@@ -178,17 +195,10 @@ int next_terminal_byte(posix_console& state, byte_wait wait) {
   for (;;) {
     if (!state.block.empty()) {
       const int byte = state.block.take();
-      if (byte == state.keys.suspend_key) {
-        stop_the_job(state.terminal);
-        continue;
+      if (!took_signal_key(state, byte)) {
+        return byte;
       }
-      if (byte == state.keys.interrupt_key || byte == state.keys.quit_key) {
-        // Ends the game as the signal would, through its handler; where the
-        // signal was ignored at start, the key names nothing.
-        (void)raise(byte == state.keys.interrupt_key ? SIGINT : SIGQUIT);
-        continue;
-      }
-      return byte;
+      continue;
     }
     switch (wait_for_keys(state, wait, deadline_ms)) {
     case input_event::bytes:

@@ -383,8 +383,8 @@ void stop_the_job(handler_shared& terminal) {
 bool take_redraw_requests(const handler_shared& terminal) {
   std::array<char, 64> requests{};
   bool asked = false;
-  for (ssize_t got = 0; terminal.redraw_pipe[0] >= 0 &&
-                        (got = read(terminal.redraw_pipe[0], requests.data(), requests.size())) > 0;) {
+  while (terminal.redraw_pipe[0] >= 0 &&
+         read(terminal.redraw_pipe[0], requests.data(), requests.size()) > 0) {
     asked = true;
   }
   return asked;
