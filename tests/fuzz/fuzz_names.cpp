@@ -5,7 +5,9 @@
 // echo, replayed on a model of the terminal's screen, must show exactly the
 // line kept, and nothing but the echo's own controls may reach it. In UTF-8,
 // where neither is a character, 0xff stands for a pause (the rest of a key
-// came too late) and 0xfe for a resize, which draws the screen again.
+// came too late) and 0xfe for a resize, which draws the screen again. The
+// game answers a resize only while it waits for a new key, so a resize that
+// comes inside a key is answered at the next such wait, as there.
 #include "console/key_grammar.h"
 #include "console/line_editor.h"
 #include "support/terminal_screen.h"
@@ -118,10 +120,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (drawn_again) {
     state.place.draw_again = [&state](std::string_view line) { draw_from_the_prompt(state, line); };
   }
+  const auto resize = [&state] {
+    state.width_choice = (state.width_choice + 1) % static_cast<int>(widths.size());
+    state.screen.width = widths[static_cast<std::size_t>(state.width_choice)];
+    state.prompt = state.prompt % (state.screen.width + 1);
+    state.place.width = state.screen.width;
+    state.place.start_column = state.prompt;
+    state.place.drawn_again = true;
+    draw_from_the_prompt(state, state.line);
+  };
   std::size_t next = 1;
+  int resizes_held = 0;
   const next_byte source = [&](byte_wait wait) {
     for (;;) {
       if (wait == byte_wait::new_input) {
+        for (; resizes_held > 0; --resizes_held) {
+          resize();
+        }
         check(state);
       }
       if (next == size) {
@@ -134,14 +149,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!(state.keys.utf8 && byte == resize_byte)) {
         return byte;
       }
-      if (drawn_again) {
-        state.width_choice = (state.width_choice + 1) % static_cast<int>(widths.size());
-        state.screen.width = widths[static_cast<std::size_t>(state.width_choice)];
-        state.prompt = state.prompt % (state.screen.width + 1);
-        state.place.width = state.screen.width;
-        state.place.start_column = state.prompt;
-        state.place.drawn_again = true;
-        draw_from_the_prompt(state, state.line);
+      if (drawn_again && wait == byte_wait::new_input) {
+        resize();
+      } else if (drawn_again) {
+        ++resizes_held;
       }
     }
   };
