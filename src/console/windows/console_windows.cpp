@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "console/program.h"
 #include "console/windows/getch_input.h"
+#include "console/windows/key_character.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -284,17 +285,6 @@ void clear_through_console_api() {
   (void)SetConsoleCursorPosition(console.output, home);
 }
 
-// A key's character in the console's input code page, as _getch gives it;
-// 0 for none, or for one that the code page has no single byte for.
-unsigned char input_byte(wchar_t character) {
-  char byte = 0;
-  BOOL lost = FALSE;
-  const bool one_byte =
-      character != 0 && WideCharToMultiByte(console.input_code_page, 0, &character, 1, &byte, 1, nullptr,
-                                            console.input_code_page == CP_UTF8 ? nullptr : &lost) == 1;
-  return one_byte && lost == FALSE ? static_cast<unsigned char>(byte) : 0;
-}
-
 // The next code of a key, as _getch gives it, read through the console's
 // own input functions. _getch reads with the console raw, and a console
 // may then pass Ctrl+C on neither as a key nor as an event (wine 10's
@@ -322,7 +312,7 @@ int next_key_code() {
     const KEY_EVENT_RECORD& event = record.Event.KeyEvent;
     const key_codes codes = codes_of_key({
         .pressed = event.bKeyDown != 0,
-        .character = input_byte(event.uChar.UnicodeChar),
+        .character = key_character(console.input_code_page, event.uChar.UnicodeChar),
         .virtual_key = event.wVirtualKeyCode,
         .scan_code = event.wVirtualScanCode,
         .alt = (event.dwControlKeyState & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0,
