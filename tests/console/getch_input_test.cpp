@@ -1,3 +1,4 @@
+#include "console/windows/ending.h"
 #include "console/windows/getch_input.h"
 #include "support/named_cases.h"
 
@@ -124,5 +125,57 @@ INSTANTIATE_TEST_SUITE_P(name_lines, stream_words,
                                          words_case{"only_blanks", " \n\t\n", {"before"}},
                                          words_case{"input_ends_after_a_word", "ana", {"ana", "ana", "ana"}}),
                          named_cases::by_name);
+
+// The end from outside, step by step: the lock tried in slices for a
+// bounded time, the console given back even without it, and the process
+// ended outright.
+struct recording_console {
+  int free_at_try = 0; // 0 for never
+  int tries = 0;
+  std::vector<std::string> steps;
+
+  bool try_lock() {
+    steps.emplace_back("try lock");
+    ++tries;
+    // A lock that is never free lets an unbounded wait go in the end, so
+    // that the test fails instead of hanging.
+    return tries == free_at_try || tries > 100 * lock_tries;
+  }
+  void wait_a_slice() { steps.emplace_back("wait"); }
+  void give_back() { steps.emplace_back("give back"); }
+  void end_process() { steps.emplace_back("end"); }
+};
+
+// `tries` tries of the lock with a slice's wait between them, then the
+// console given back and the process ended.
+std::vector<std::string> steps_for(int tries) {
+  std::vector<std::string> steps{"try lock"};
+  for (int i = 1; i < tries; ++i) {
+    steps.insert(steps.end(), {"wait", "try lock"});
+  }
+  steps.insert(steps.end(), {"give back", "end"});
+  return steps;
+}
+
+TEST(end_from_outside, gives_the_console_back_with_its_lock_and_ends) {
+  recording_console console;
+  console.free_at_try = 1;
+  end_from_outside(console);
+  EXPECT_EQ(console.steps, steps_for(1));
+}
+
+TEST(end_from_outside, waits_for_a_lock_held_by_a_write) {
+  recording_console console;
+  console.free_at_try = 3;
+  end_from_outside(console);
+  EXPECT_EQ(console.steps, steps_for(3));
+}
+
+TEST(end_from_outside, gives_the_console_back_after_a_bounded_wait_for_a_lock_never_free) {
+  recording_console console;
+  console.free_at_try = 0;
+  end_from_outside(console);
+  EXPECT_EQ(console.steps, steps_for(lock_tries));
+}
 
 } // namespace

@@ -8,6 +8,7 @@
 // a pipe nothing is cleared.
 #include "console/console.h"
 #include "console/program.h"
+#include "console/windows/ending.h"
 #include "console/windows/getch_input.h"
 #include "console/windows/key_character.h"
 
@@ -212,29 +213,28 @@ held_output& screen_output() {
 
 // ---- ways out ------------------------------------------------------------
 
-// Ctrl+C, by either path, and Ctrl+Break: the console back, then the end
-// that Windows' own handler gives them, never the status of "3". The lock
-// is kept, so that nothing the game draws afterwards reaches the shell's
-// screen. TerminateProcess rather than ExitProcess: from the handler's
-// thread, the library clean-up that ExitProcess runs could wait for a lock
-// the game's thread holds while it reads.
+// The steps of an end from outside, on this console.
+struct ending_console {
+  static bool try_lock() { return TryEnterCriticalSection(&console.lock) != 0; }
+  static void wait_a_slice() { Sleep(lock_slice_milliseconds); }
+  static void give_back() { give_console_back(); }
+  // The status that Windows' own handler ends a program with on any
+  // control event, never the status of "3".
+  [[noreturn]] static void end_process() {
+    (void)TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+    ExitProcess(STATUS_CONTROL_C_EXIT);
+  }
+};
+
+// Ctrl+C as a key, and every control event: Ctrl+C, Ctrl+Break, a closed
+// window, a logoff, a shutdown.
 [[noreturn]] void end_as_interrupted() {
-  EnterCriticalSection(&console.lock);
-  give_console_back();
-  (void)TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
-  ExitProcess(STATUS_CONTROL_C_EXIT);
+  ending_console steps;
+  end_from_outside(steps);
+  ending_console::end_process();
 }
 
-// A closed window, a logoff or a shutdown: the console back, and the lock
-// kept; then the default handler ends the process.
-BOOL WINAPI on_console_event(DWORD event) {
-  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
-    end_as_interrupted();
-  }
-  EnterCriticalSection(&console.lock);
-  give_console_back();
-  return FALSE;
-}
+BOOL WINAPI on_console_event(DWORD /*event*/) { end_as_interrupted(); }
 
 void on_terminate() {
   EnterCriticalSection(&console.lock);
