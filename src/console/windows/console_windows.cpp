@@ -1,5 +1,6 @@
 // The console on Windows. Keys come as _getch's codes, made from the
-// console's input records; names as words from standard input. What the
+// console's input records; names as words typed on the console, in its own
+// characters, or else from standard input as bytes. What the
 // screens write is held and goes out in one write just before the game
 // waits, so that each screen appears whole. Where the console takes
 // virtual-terminal output the game draws on the alternate screen, as on a
@@ -18,6 +19,7 @@
 #include <conio.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
@@ -60,8 +62,11 @@ struct console_state {
   std::optional<DWORD> found_output_mode;    // none when standard output is no console
   std::optional<DWORD> found_input_mode;     // none without a console
   bool handed_back = true;                   // the console is as it was found
-  UINT code_page = CP_UTF8;                  // the console's output code page, asked for once
-  UINT input_code_page = CP_UTF8;            // and its input code page, the one names come in
+  bool names_typed = false;                  // standard input is the console: names are typed on it
+  typed_lines typed;                         // what the console handed over for names, still unread
+  UINT text_code_page = CP_UTF8;             // the game's text: UTF-8 when names are typed on the
+                                             // console, else the console's output code page
+  UINT input_code_page = CP_UTF8;            // the console's input code page, the one keys come in
   bool cells_coloured = false;               // every cell has the console's colours
   int held_key_code = -1;                    // the second of a key's two codes, still to give
   std::streambuf* standard_output = nullptr; // std::cout's own buffer, put back at the close
@@ -97,12 +102,14 @@ bool write_bytes(std::string_view bytes) {
   });
 }
 
-// The frame in the console's output code page, as UTF-16, with the face
-// drawn as the character it stands for. The code page is asked for once:
-// nothing changes it while the game runs, and each round trip to the
-// console counts (writing the bytes would ask for it at every write).
+// The frame as UTF-16, with the face drawn as the character it stands for.
+// Its text is ASCII but for the names: UTF-8 when they were typed on the
+// console, otherwise bytes taken to be in the console's output code page,
+// asked for once: nothing changes it while the game runs, and each round
+// trip to the console counts (writing the bytes would ask for it at every
+// write).
 bool write_wide(std::string_view bytes) {
-  const UINT code_page = console.code_page;
+  const UINT code_page = console.text_code_page;
   const int size = static_cast<int>(bytes.size());
   const int length = MultiByteToWideChar(code_page, 0, bytes.data(), size, nullptr, 0);
   if (length == 0) {
@@ -285,6 +292,27 @@ void clear_through_console_api() {
   (void)SetConsoleCursorPosition(console.output, home);
 }
 
+// Appends to `rest` what the console hands over for a name: a line as it
+// was edited on the console, or a part of a long one. A read cut short by
+// Ctrl+C or Ctrl+Break is read again: the control handler is ending the
+// process meanwhile, and the name must not look ended before it does.
+bool read_console_text(std::u16string& rest) {
+  std::array<wchar_t, 512> buffer{};
+  for (;;) {
+    DWORD count = 0;
+    SetLastError(ERROR_SUCCESS);
+    const bool read =
+        ReadConsoleW(console.input, buffer.data(), static_cast<DWORD>(buffer.size()), &count, nullptr) != 0;
+    if (read && count != 0) {
+      rest.append(buffer.begin(), buffer.begin() + count);
+      return true;
+    }
+    if (GetLastError() != ERROR_OPERATION_ABORTED) {
+      return false;
+    }
+  }
+}
+
 // The next code of a key, as _getch gives it, read through the console's
 // own input functions. _getch reads with the console raw, and a console
 // may then pass Ctrl+C on neither as a key nor as an event (wine 10's
@@ -336,9 +364,12 @@ void console_open() {
                               nullptr, OPEN_EXISTING, 0, nullptr);
   console.found_output_mode = found_mode(console.output);
   console.found_input_mode = found_mode(console.input);
+  console.names_typed = console.found_input_mode && found_mode(GetStdHandle(STD_INPUT_HANDLE));
   if (console.found_output_mode) {
     console.form = take_virtual_terminal() ? output_form::virtual_terminal : output_form::console_api;
-    console.code_page = GetConsoleOutputCP();
+    console.text_code_page = console.names_typed ? CP_UTF8 : GetConsoleOutputCP();
+  }
+  if (console.found_input_mode) {
     console.input_code_page = GetConsoleCP();
   }
   console.handed_back = false;
@@ -388,5 +419,9 @@ int read_key() {
 
 void read_word(std::string& name) {
   screen_output().send();
-  read_stream_word(std::cin, name);
+  if (console.names_typed) {
+    read_typed_word(read_console_text, console.typed, name);
+  } else {
+    read_stream_word(std::cin, name);
+  }
 }
