@@ -9,10 +9,13 @@
 // exists, it types the UTF-8 text it holds into the console's input as key
 // records: a character beyond ASCII with AltGr held, as a keyboard layout
 // that puts it there gives it, one outside the BMP as its two halves, as
-// the emoji panel gives it, a line end as Enter. The code pages are put
-// back.
+// the emoji panel gives it, a line end as Enter. Once the file GROW_FILE
+// exists, it makes the screen buffer 120 columns wide and 40 rows high, as
+// a larger window does, and writes "left from before" on its row 35. The
+// code pages are put back.
 // Usage: console_modes [--input-mode HEX] [--code-page N] [--ctrl-c-key-on KEY_FILE]
-//                      [--input-mode-to MODE_FILE] [--type-on TEXT_FILE] REPORT PROGRAM [ARGUMENT...]
+//                      [--input-mode-to MODE_FILE] [--type-on TEXT_FILE] [--grow-buffer-on GROW_FILE]
+//                      REPORT PROGRAM [ARGUMENT...]
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -110,6 +113,18 @@ void type_text(const char* file) {
   CloseHandle(input);
 }
 
+void grow_buffer() {
+  HANDLE output = open_console(L"CONOUT$");
+  (void)SetConsoleScreenBufferSize(output, COORD{120, 40});
+  SMALL_RECT window{0, 0, 119, 39};
+  (void)SetConsoleWindowInfo(output, TRUE, &window);
+  constexpr std::wstring_view old_line = L"left from before";
+  DWORD written = 0;
+  (void)WriteConsoleOutputCharacterW(output, old_line.data(), static_cast<DWORD>(old_line.size()),
+                                     COORD{1, 34}, &written);
+  CloseHandle(output);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -119,17 +134,20 @@ int main(int argc, char** argv) {
   const char* key_file = nullptr;
   const char* mode_file = nullptr;
   const char* text_file = nullptr;
+  const char* grow_file = nullptr;
   for (; next + 1 < argc && std::string_view(argv[next]).starts_with("--"); next += 2) {
     const std::string_view option = argv[next];
-    (option == "--input-mode"      ? input_mode
-     : option == "--code-page"     ? code_page
-     : option == "--ctrl-c-key-on" ? key_file
-     : option == "--type-on"       ? text_file
-                                   : mode_file) = argv[next + 1];
+    (option == "--input-mode"       ? input_mode
+     : option == "--code-page"      ? code_page
+     : option == "--ctrl-c-key-on"  ? key_file
+     : option == "--type-on"        ? text_file
+     : option == "--grow-buffer-on" ? grow_file
+                                    : mode_file) = argv[next + 1];
   }
   if (argc - next < 2) {
     std::fprintf(stderr, "usage: console_modes [--input-mode HEX] [--code-page N] [--ctrl-c-key-on KEY_FILE] "
-                         "[--input-mode-to MODE_FILE] [--type-on TEXT_FILE] REPORT PROGRAM [ARGUMENT...]\n");
+                         "[--input-mode-to MODE_FILE] [--type-on TEXT_FILE] [--grow-buffer-on GROW_FILE] "
+                         "REPORT PROGRAM [ARGUMENT...]\n");
     return 2;
   }
   std::string command_line;
@@ -160,7 +178,7 @@ int main(int argc, char** argv) {
   const auto exists = [](const char* file) {
     return file != nullptr && GetFileAttributesA(file) != INVALID_FILE_ATTRIBUTES;
   };
-  while ((key_file != nullptr || mode_file != nullptr || text_file != nullptr) &&
+  while ((key_file != nullptr || mode_file != nullptr || text_file != nullptr || grow_file != nullptr) &&
          WaitForSingleObject(process.hProcess, 50) == WAIT_TIMEOUT) {
     if (exists(key_file)) {
       type_ctrl_c();
@@ -176,6 +194,10 @@ int main(int argc, char** argv) {
     if (exists(text_file)) {
       type_text(text_file);
       text_file = nullptr;
+    }
+    if (exists(grow_file)) {
+      grow_buffer();
+      grow_file = nullptr;
     }
   }
   WaitForSingleObject(process.hProcess, INFINITE);
