@@ -13,6 +13,6 @@ if(CPACK_GENERATOR STREQUAL "DEB" AND NOT CPACK_TICTACTOE_DEBIAN_PACKAGE)
     "This build folder makes no Debian package: its game would be ${CPACK_TICTACTOE_GAME_PATH}, "
     "built without Debian's hardening flags. The package comes from a build configured with "
     "-DTICTACTOE_DEBIAN_PACKAGE=ON, as the preset 'package' does, from the project's root:\n"
-    "  cmake --preset package && cmake --build --preset package && (cd build-package && cpack -G DEB)\n"
+    "  cmake --preset package && cmake --build --preset package -j 4 && (cd build-package && cpack -G DEB)\n"
     "scripts/package makes it that way and checks it.")
 endif()

@@ -5,7 +5,9 @@
 // echo, replayed on a model of the terminal's screen, must show exactly the
 // line kept, and nothing but the echo's own controls may reach it. In UTF-8,
 // where neither is a character, 0xff stands for a pause (the rest of a key
-// came too late) and 0xfe for a resize, which draws the screen again.
+// came too late) and 0xfe for a resize, which draws the screen again. The
+// game answers a resize only while it waits for a new key, so a resize that
+// comes inside a key is answered at the next such wait, as there.
 #include "console/key_grammar.h"
 #include "console/line_editor.h"
 #include "support/terminal_screen.h"
@@ -130,18 +132,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state.place.draw_again = [&state](std::string_view line) { draw_from_the_prompt(state, line); };
   }
   std::size_t next = 1;
-  // A resize during the rest of a key is answered at the next wait for new
-  // input, as the console does; until then nothing changes for the editor.
-  bool resized = false;
+  int resizes_held = 0;
   const next_byte source = [&](byte_wait wait) {
     for (;;) {
       if (wait == byte_wait::new_input) {
-        check(state);
-        if (resized) {
-          resized = false;
-          take_the_next_width(state);
+        if (resizes_held > 0) {
+          for (; resizes_held > 0; --resizes_held) {
+            take_the_next_width(state);
+          }
           return draw_again_now;
         }
+        check(state);
       }
       if (next == size) {
         return key_input_ended;
@@ -157,7 +158,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         take_the_next_width(state);
         return draw_again_now;
       }
-      resized = resized || drawn_again;
+      if (drawn_again) {
+        ++resizes_held;
+      }
     }
   };
   input_state pending;

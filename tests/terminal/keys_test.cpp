@@ -141,7 +141,8 @@ TEST_F(on_terminal, a_resize_during_the_wait_for_a_keystrokes_rest_does_not_cut_
   resize(session, 30, 90);
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   type(session, "[15~");
-  ASSERT_TRUE(settles(session));
+  // The resize's redraw, and nothing after it for the key.
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
   type(session, "9");
   ASSERT_TRUE(wait_for_screen(session, marko_to_move));
   const std::string board = last_screen();

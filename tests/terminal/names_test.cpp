@@ -206,22 +206,30 @@ std::string padded_turn_prompt(std::string name) {
   return " " + name + std::string(padding, ' ') + " na potezu!\r\n";
 }
 
+// The first name's screen once Enter has taken it, the second prompt left
+// out: the echo as it stood when the whole line was typed.
+std::string first_name_screen(const std::string& screen) {
+  const std::string taken = std::string("\r\n") + second_name_prompt;
+  return screen.substr(0, screen.size() - taken.size());
+}
+
 TEST_P(names_over_the_margin, show_what_the_name_becomes) {
   ASSERT_TRUE(start({.utf8_locale = GetParam().utf8}));
   resize(session, narrow_rows, narrow_columns);
   ASSERT_TRUE(choose_series("2"));
-  type(session, GetParam().typed);
-  ASSERT_TRUE(settles(session));
+  type(session, GetParam().typed + "\r");
+  const auto typed = wait_for_screen(session, second_name_prompt);
+  ASSERT_TRUE(typed);
   terminal_screen screen;
   screen.width = narrow_columns;
   screen.height = narrow_rows;
   if (GetParam().utf8) {
     screen.columns = [](char32_t character) { return character == U'\u4e2d' ? 2 : 1; };
   }
-  show(screen, last_screen());
+  show(screen, first_name_screen(*typed));
   EXPECT_EQ(screen.fault, "");
   EXPECT_EQ(text_from(screen, 1, 0), "1. Igrac: " + GetParam().shown);
-  type(session, " marko\r");
+  type(session, "marko\r");
   ASSERT_TRUE(wait_for_screen(session, padded_turn_prompt(GetParam().shown)));
   type(session, "\x03");
   expect_death_with_terminal_found(SIGINT);
@@ -251,16 +259,18 @@ TEST_F(on_terminal, a_name_over_the_margin_is_erased_right_after_a_resize) {
   ASSERT_TRUE(start());
   resize(session, narrow_rows, narrow_columns);
   ASSERT_TRUE(choose_series("2"));
+  const std::string line = "1. Igrac: " + std::string(25, 'x');
   type(session, std::string(25, 'x'));
-  ASSERT_TRUE(settles(session));
+  ASSERT_TRUE(wait_for(session, std::string(25, 'x')));
   resize(session, narrow_rows, 30);
-  ASSERT_TRUE(settles(session));
-  type(session, std::string(10, '\x7f'));
-  ASSERT_TRUE(settles(session));
+  ASSERT_TRUE(wait_for_screen(session, line));
+  type(session, std::string(10, '\x7f') + "\r");
+  const auto erased = wait_for_screen(session, second_name_prompt);
+  ASSERT_TRUE(erased);
   terminal_screen screen;
   screen.width = 30;
   screen.height = narrow_rows;
-  show(screen, last_screen());
+  show(screen, first_name_screen(*erased));
   EXPECT_EQ(screen.fault, "");
   EXPECT_EQ(text_from(screen, 1, 0), "1. Igrac: " + std::string(15, 'x'));
   type(session, "\x03");
@@ -273,12 +283,16 @@ TEST_F(on_terminal, a_name_typed_while_the_screens_go_into_a_file_is_erased_over
   type(session, "2");
   // The echo starts at the left of its own line; 25 letters take two rows.
   type(session, std::string(25, 'x') + std::string(10, '\x7f') + "ab");
-  ASSERT_TRUE(settles(session));
   terminal_screen screen;
-  screen.width = narrow_columns;
-  show(screen, session.output.substr(session.output.find('x')));
+  const bool shown = wait_until(session, [&](const std::string& output) {
+    screen = terminal_screen{};
+    screen.width = narrow_columns;
+    const std::size_t echo = output.find('x');
+    show(screen, echo == std::string::npos ? std::string{} : output.substr(echo));
+    return text_from(screen, 0, 0) == std::string(15, 'x') + "ab";
+  });
+  EXPECT_TRUE(shown) << text_from(screen, 0, 0);
   EXPECT_EQ(screen.fault, "");
-  EXPECT_EQ(text_from(screen, 0, 0), std::string(15, 'x') + "ab");
   type(session, "\x03");
   EXPECT_TRUE(killed_by(wait_for_end(session), SIGINT));
 }
@@ -353,14 +367,22 @@ TEST_F(on_terminal, a_redraw_during_a_name_shows_the_names_and_the_letters_typed
 TEST_F(on_terminal, a_resize_during_a_paste_shows_each_letter_once) {
   ASSERT_TRUE(start());
   ASSERT_TRUE(choose_series("2"));
-  std::size_t typed = 0;
-  // The resize lands while the paste is being echoed, now and then.
+  std::string typed;
+  // The resize lands while the paste is being echoed, now and then; each
+  // round waits for its resize's redraw and the whole paste after it.
   for (unsigned short round = 0; round < 8; ++round) {
+    const std::size_t redraws = occurrences_of(session.output, clear);
     type(session, std::string(1800, 'x'));
-    typed += 1800;
+    typed += std::string(1800, 'x');
     resize(session, static_cast<unsigned short>(30 + round), 90);
-    ASSERT_TRUE(settles(session));
-    EXPECT_EQ(occurrences_of(last_screen(), "x"), typed) << "round " << round;
+    const std::string whole = std::string(clear) + first_name_prompt + typed;
+    ASSERT_TRUE(wait_until(session,
+                           [&](const std::string& output) {
+                             return occurrences_of(output, clear) > redraws &&
+                                    output.substr(output.rfind(clear)) == whole;
+                           }))
+        << "round " << round << ": " << occurrences_of(last_screen(), "x") << " letters shown of "
+        << typed.size();
   }
   type(session, "\x03");
   expect_death_with_terminal_found(SIGINT);

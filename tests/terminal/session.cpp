@@ -586,6 +586,17 @@ bool wait_for(terminal_session& session, const std::string& text) {
   }
 }
 
+bool wait_until(terminal_session& session, const std::function<bool(const std::string& output)>& done) {
+  const auto deadline = after_ms(patience_ms);
+  while (!done(session.output)) {
+    const int left = milliseconds_until(deadline);
+    if (left <= 0 || !read_some(session, left)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 std::optional<std::string> wait_for_screen(terminal_session& session, const std::string& ending) {
   if (!wait_for(session, ending)) {
     return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,6 +83,11 @@ bool wait_for(terminal_session& session, const std::string& text);
 // waits for a key. Gives the screen from its clear through `ending`, or
 // nothing if none came within the time limit.
 std::optional<std::string> wait_for_screen(terminal_session& session, const std::string& ending);
+
+// Reads until `done` holds for everything read so far; false if it did not
+// within the time limit. For a screen that only a model of the terminal
+// can read, such as an echo over the right margin.
+bool wait_until(terminal_session& session, const std::function<bool(const std::string& output)>& done);
 
 // Reads until nothing more is printed for a short while; false if the
 // output never settled within the time limit.

@@ -5,16 +5,27 @@
 // and its code pages; once the file KEY_FILE exists, it turns the console's
 // processing of Ctrl+C off and puts a Ctrl+C into its input, which then
 // arrives as the character 3. Once the file MODE_FILE exists, it writes the
-// console's input mode of that moment into it. The code pages are put back.
+// console's input mode of that moment into it. Once the file TEXT_FILE
+// exists, it types the UTF-8 text it holds into the console's input as key
+// records: a character beyond ASCII with AltGr held, as a keyboard layout
+// that puts it there gives it, one outside the BMP as its two halves, as
+// the emoji panel gives it, a line end as Enter. Once the file GROW_FILE
+// exists, it makes the screen buffer 120 columns wide and 40 rows high, as
+// a larger window does, and writes "left from before" on its row 35. The
+// code pages are put back.
 // Usage: console_modes [--input-mode HEX] [--code-page N] [--ctrl-c-key-on KEY_FILE]
-//                      [--input-mode-to MODE_FILE] REPORT PROGRAM [ARGUMENT...]
+//                      [--input-mode-to MODE_FILE] [--type-on TEXT_FILE] [--grow-buffer-on GROW_FILE]
+//                      REPORT PROGRAM [ARGUMENT...]
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -64,6 +75,56 @@ void type_ctrl_c() {
   CloseHandle(input);
 }
 
+// One key pressed and released, typing `character`.
+void add_key(std::vector<INPUT_RECORD>& records, wchar_t character, WORD virtual_key, DWORD held) {
+  INPUT_RECORD record{};
+  record.EventType = KEY_EVENT;
+  record.Event.KeyEvent.wRepeatCount = 1;
+  record.Event.KeyEvent.wVirtualKeyCode = virtual_key;
+  record.Event.KeyEvent.uChar.UnicodeChar = character;
+  record.Event.KeyEvent.dwControlKeyState = held;
+  record.Event.KeyEvent.bKeyDown = TRUE;
+  records.push_back(record);
+  record.Event.KeyEvent.bKeyDown = FALSE;
+  records.push_back(record);
+}
+
+void type_text(const char* file) {
+  std::ifstream stream(file, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+  std::wstring wide(text.size(), L'\0');
+  wide.resize(static_cast<std::size_t>(MultiByteToWideChar(
+      CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), static_cast<int>(wide.size()))));
+  std::vector<INPUT_RECORD> records;
+  for (const wchar_t character : wide) {
+    if (character == L'\n') {
+      add_key(records, L'\r', VK_RETURN, 0);
+    } else if (character >= 0xd800 && character < 0xe000) {
+      add_key(records, character, VK_PACKET, 0);
+    } else if (character >= 0x80) {
+      add_key(records, character, 0, RIGHT_ALT_PRESSED | LEFT_CTRL_PRESSED);
+    } else {
+      add_key(records, character, 0, 0);
+    }
+  }
+  HANDLE input = open_console(L"CONIN$");
+  DWORD written = 0;
+  (void)WriteConsoleInputW(input, records.data(), static_cast<DWORD>(records.size()), &written);
+  CloseHandle(input);
+}
+
+void grow_buffer() {
+  HANDLE output = open_console(L"CONOUT$");
+  (void)SetConsoleScreenBufferSize(output, COORD{120, 40});
+  SMALL_RECT window{0, 0, 119, 39};
+  (void)SetConsoleWindowInfo(output, TRUE, &window);
+  constexpr std::wstring_view old_line = L"left from before";
+  DWORD written = 0;
+  (void)WriteConsoleOutputCharacterW(output, old_line.data(), static_cast<DWORD>(old_line.size()),
+                                     COORD{1, 34}, &written);
+  CloseHandle(output);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -72,16 +133,21 @@ int main(int argc, char** argv) {
   const char* code_page = nullptr;
   const char* key_file = nullptr;
   const char* mode_file = nullptr;
+  const char* text_file = nullptr;
+  const char* grow_file = nullptr;
   for (; next + 1 < argc && std::string_view(argv[next]).starts_with("--"); next += 2) {
     const std::string_view option = argv[next];
-    (option == "--input-mode"      ? input_mode
-     : option == "--code-page"     ? code_page
-     : option == "--ctrl-c-key-on" ? key_file
-                                   : mode_file) = argv[next + 1];
+    (option == "--input-mode"       ? input_mode
+     : option == "--code-page"      ? code_page
+     : option == "--ctrl-c-key-on"  ? key_file
+     : option == "--type-on"        ? text_file
+     : option == "--grow-buffer-on" ? grow_file
+                                    : mode_file) = argv[next + 1];
   }
   if (argc - next < 2) {
     std::fprintf(stderr, "usage: console_modes [--input-mode HEX] [--code-page N] [--ctrl-c-key-on KEY_FILE] "
-                         "[--input-mode-to MODE_FILE] REPORT PROGRAM [ARGUMENT...]\n");
+                         "[--input-mode-to MODE_FILE] [--type-on TEXT_FILE] [--grow-buffer-on GROW_FILE] "
+                         "REPORT PROGRAM [ARGUMENT...]\n");
     return 2;
   }
   std::string command_line;
@@ -112,7 +178,7 @@ int main(int argc, char** argv) {
   const auto exists = [](const char* file) {
     return file != nullptr && GetFileAttributesA(file) != INVALID_FILE_ATTRIBUTES;
   };
-  while ((key_file != nullptr || mode_file != nullptr) &&
+  while ((key_file != nullptr || mode_file != nullptr || text_file != nullptr || grow_file != nullptr) &&
          WaitForSingleObject(process.hProcess, 50) == WAIT_TIMEOUT) {
     if (exists(key_file)) {
       type_ctrl_c();
@@ -124,6 +190,14 @@ int main(int argc, char** argv) {
         (void)std::fclose(file);
       }
       mode_file = nullptr;
+    }
+    if (exists(text_file)) {
+      type_text(text_file);
+      text_file = nullptr;
+    }
+    if (exists(grow_file)) {
+      grow_buffer();
+      grow_file = nullptr;
     }
   }
   WaitForSingleObject(process.hProcess, INFINITE);

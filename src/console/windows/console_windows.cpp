@@ -1,5 +1,6 @@
 // The console on Windows. Keys come as _getch's codes, made from the
-// console's input records; names as words from standard input. What the
+// console's input records; names as words typed on the console, in its own
+// characters, or else from standard input as bytes. What the
 // screens write is held and goes out in one write just before the game
 // waits, so that each screen appears whole. Where the console takes
 // virtual-terminal output the game draws on the alternate screen, as on a
@@ -9,7 +10,9 @@
 #include "console/alternate_screen.h"
 #include "console/console.h"
 #include "console/program.h"
+#include "console/windows/ending.h"
 #include "console/windows/getch_input.h"
+#include "console/windows/key_character.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -17,8 +20,8 @@
 #include <conio.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
-#include <climits>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -57,8 +60,11 @@ struct console_state {
   std::optional<DWORD> found_output_mode;    // none when standard output is no console
   std::optional<DWORD> found_input_mode;     // none without a console
   bool handed_back = true;                   // the console is as it was found
-  UINT code_page = CP_UTF8;                  // the console's output code page, asked for once
-  UINT input_code_page = CP_UTF8;            // and its input code page, the one names come in
+  bool names_typed = false;                  // standard input is the console: names are typed on it
+  typed_lines typed;                         // what the console handed over for names, still unread
+  UINT text_code_page = CP_UTF8;             // the game's text: UTF-8 when names are typed on the
+                                             // console, else the console's output code page
+  UINT input_code_page = CP_UTF8;            // the console's input code page, the one keys come in
   bool cells_coloured = false;               // every cell has the console's colours
   int held_key_code = -1;                    // the second of a key's two codes, still to give
   std::streambuf* standard_output = nullptr; // std::cout's own buffer, put back at the close
@@ -94,12 +100,14 @@ bool write_bytes(std::string_view bytes) {
   });
 }
 
-// The frame in the console's output code page, as UTF-16, with the face
-// drawn as the character it stands for. The code page is asked for once:
-// nothing changes it while the game runs, and each round trip to the
-// console counts (writing the bytes would ask for it at every write).
+// The frame as UTF-16, with the face drawn as the character it stands for.
+// Its text is ASCII but for the names: UTF-8 when they were typed on the
+// console, otherwise bytes taken to be in the console's output code page,
+// asked for once: nothing changes it while the game runs, and each round
+// trip to the console counts (writing the bytes would ask for it at every
+// write).
 bool write_wide(std::string_view bytes) {
-  const UINT code_page = console.code_page;
+  const UINT code_page = console.text_code_page;
   const int size = static_cast<int>(bytes.size());
   const int length = MultiByteToWideChar(code_page, 0, bytes.data(), size, nullptr, 0);
   if (length == 0) {
@@ -210,29 +218,28 @@ held_output& screen_output() {
 
 // ---- ways out ------------------------------------------------------------
 
-// Ctrl+C, by either path, and Ctrl+Break: the console back, then the end
-// that Windows' own handler gives them, never the status of "3". The lock
-// is kept, so that nothing the game draws afterwards reaches the shell's
-// screen. TerminateProcess rather than ExitProcess: from the handler's
-// thread, the library clean-up that ExitProcess runs could wait for a lock
-// the game's thread holds while it reads.
+// The steps of an end from outside, on this console.
+struct ending_console {
+  static bool try_lock() { return TryEnterCriticalSection(&console.lock) != 0; }
+  static void wait_a_slice() { Sleep(lock_slice_milliseconds); }
+  static void give_back() { give_console_back(); }
+  // The status that Windows' own handler ends a program with on any
+  // control event, never the status of "3".
+  [[noreturn]] static void end_process() {
+    (void)TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+    ExitProcess(STATUS_CONTROL_C_EXIT);
+  }
+};
+
+// Ctrl+C as a key, and every control event: Ctrl+C, Ctrl+Break, a closed
+// window, a logoff, a shutdown.
 [[noreturn]] void end_as_interrupted() {
-  EnterCriticalSection(&console.lock);
-  give_console_back();
-  (void)TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
-  ExitProcess(STATUS_CONTROL_C_EXIT);
+  ending_console steps;
+  end_from_outside(steps);
+  ending_console::end_process();
 }
 
-// A closed window, a logoff or a shutdown: the console back, and the lock
-// kept; then the default handler ends the process.
-BOOL WINAPI on_console_event(DWORD event) {
-  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
-    end_as_interrupted();
-  }
-  EnterCriticalSection(&console.lock);
-  give_console_back();
-  return FALSE;
-}
+BOOL WINAPI on_console_event(DWORD /*event*/) { end_as_interrupted(); }
 
 void on_terminate() {
   EnterCriticalSection(&console.lock);
@@ -264,34 +271,47 @@ std::optional<DWORD> found_mode(HANDLE handle) {
   return mode;
 }
 
-// The whole buffer blanked, the cursor home, in as few round trips to the
-// console as it takes: a fill runs on from row to row and stops at the
-// buffer's end, so a count as large as any buffer needs no size asked for.
-// The game writes in the console's colours, so once every cell has them
-// only the characters need blanking.
+// The whole buffer blanked, the cursor home. The buffer's size is asked
+// for at each clear, since a resize of the window may have changed it. The
+// game writes in the console's colours, so once every cell has them only
+// the characters need blanking (the console gives the cells that a resize
+// adds the colours in use).
 void clear_through_console_api() {
-  constexpr DWORD any_buffer = DWORD{SHRT_MAX} * DWORD{SHRT_MAX};
   const COORD home{0, 0};
+  CONSOLE_SCREEN_BUFFER_INFO buffer{};
+  if (GetConsoleScreenBufferInfo(console.output, &buffer) == 0) {
+    return;
+  }
+  const DWORD cells = static_cast<DWORD>(std::max<SHORT>(buffer.dwSize.X, 0)) *
+                      static_cast<DWORD>(std::max<SHORT>(buffer.dwSize.Y, 0));
   DWORD done = 0;
   if (!console.cells_coloured) {
-    CONSOLE_SCREEN_BUFFER_INFO buffer{};
     console.cells_coloured =
-        GetConsoleScreenBufferInfo(console.output, &buffer) != 0 &&
-        FillConsoleOutputAttribute(console.output, buffer.wAttributes, any_buffer, home, &done) != 0;
+        FillConsoleOutputAttribute(console.output, buffer.wAttributes, cells, home, &done) != 0;
   }
-  (void)FillConsoleOutputCharacterW(console.output, L' ', any_buffer, home, &done);
+  (void)FillConsoleOutputCharacterW(console.output, L' ', cells, home, &done);
   (void)SetConsoleCursorPosition(console.output, home);
 }
 
-// A key's character in the console's input code page, as _getch gives it;
-// 0 for none, or for one that the code page has no single byte for.
-unsigned char input_byte(wchar_t character) {
-  char byte = 0;
-  BOOL lost = FALSE;
-  const bool one_byte =
-      character != 0 && WideCharToMultiByte(console.input_code_page, 0, &character, 1, &byte, 1, nullptr,
-                                            console.input_code_page == CP_UTF8 ? nullptr : &lost) == 1;
-  return one_byte && lost == FALSE ? static_cast<unsigned char>(byte) : 0;
+// Appends to `rest` what the console hands over for a name: a line as it
+// was edited on the console, or a part of a long one. A read cut short by
+// Ctrl+C or Ctrl+Break is read again: the control handler is ending the
+// process meanwhile, and the name must not look ended before it does.
+bool read_console_text(std::u16string& rest) {
+  std::array<wchar_t, 512> buffer{};
+  for (;;) {
+    DWORD count = 0;
+    SetLastError(ERROR_SUCCESS);
+    const bool read =
+        ReadConsoleW(console.input, buffer.data(), static_cast<DWORD>(buffer.size()), &count, nullptr) != 0;
+    if (read && count != 0) {
+      rest.append(buffer.begin(), buffer.begin() + count);
+      return true;
+    }
+    if (GetLastError() != ERROR_OPERATION_ABORTED) {
+      return false;
+    }
+  }
 }
 
 // The next code of a key, as _getch gives it, read through the console's
@@ -321,7 +341,7 @@ int next_key_code() {
     const KEY_EVENT_RECORD& event = record.Event.KeyEvent;
     const key_codes codes = codes_of_key({
         .pressed = event.bKeyDown != 0,
-        .character = input_byte(event.uChar.UnicodeChar),
+        .character = key_character(console.input_code_page, event.uChar.UnicodeChar),
         .virtual_key = event.wVirtualKeyCode,
         .scan_code = event.wVirtualScanCode,
         .alt = (event.dwControlKeyState & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0,
@@ -345,9 +365,12 @@ void console_open() {
                               nullptr, OPEN_EXISTING, 0, nullptr);
   console.found_output_mode = found_mode(console.output);
   console.found_input_mode = found_mode(console.input);
+  console.names_typed = console.found_input_mode && found_mode(GetStdHandle(STD_INPUT_HANDLE));
   if (console.found_output_mode) {
     console.form = take_virtual_terminal() ? output_form::virtual_terminal : output_form::console_api;
-    console.code_page = GetConsoleOutputCP();
+    console.text_code_page = console.names_typed ? CP_UTF8 : GetConsoleOutputCP();
+  }
+  if (console.found_input_mode) {
     console.input_code_page = GetConsoleCP();
   }
   console.handed_back = false;
@@ -397,5 +420,9 @@ int read_key() {
 
 void read_word(std::string& name) {
   screen_output().send();
-  read_stream_word(std::cin, name);
+  if (console.names_typed) {
+    read_typed_word(read_console_text, console.typed, name);
+  } else {
+    read_stream_word(std::cin, name);
+  }
 }

@@ -7,10 +7,11 @@
 #include <cstdio>
 #include <istream>
 #include <string>
+#include <string_view>
 
 // Input as the Windows console gives it: keys as _getch's codes, names as
-// words from standard input. Kept apart from the console itself so that a
-// test can feed it.
+// words typed on the console or read from standard input. Kept apart from
+// the console itself so that a test can feed it.
 
 // An arrow, function or Alt key comes as two codes, the first 0 or 0xE0;
 // the second is often a digit's code (Alt+N gives 0 and '1'), so the pair
@@ -72,5 +73,82 @@ inline void read_stream_word(std::istream& input, std::string& name) {
   std::string word;
   if (input >> word) {
     name = word;
+  }
+}
+
+// ---- names typed on a console ----------------------------------------------
+
+// The console's own characters as UTF-8, the form names are kept in on
+// every platform: a surrogate pair is one character of four bytes, and a
+// half without its other half becomes U+FFFD, as Windows converts it.
+inline std::string utf8_of(std::u16string_view text) {
+  std::string bytes;
+  const auto add = [&bytes](unsigned value) { bytes += static_cast<char>(value); };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    unsigned code = text[i];
+    const bool high_half = code >= 0xd800 && code < 0xdc00;
+    const bool low_half = code >= 0xdc00 && code < 0xe000;
+    if (high_half && i + 1 < text.size() && text[i + 1] >= 0xdc00 && text[i + 1] < 0xe000) {
+      code = 0x10000 + ((code - 0xd800) << 10U) + (text[++i] - 0xdc00U);
+    } else if (high_half || low_half) {
+      code = 0xfffd;
+    }
+    if (code < 0x80) {
+      add(code);
+    } else if (code < 0x800) {
+      add(0xc0 | (code >> 6U));
+      add(0x80 | (code & 0x3fU));
+    } else if (code < 0x10000) {
+      add(0xe0 | (code >> 12U));
+      add(0x80 | ((code >> 6U) & 0x3fU));
+      add(0x80 | (code & 0x3fU));
+    } else {
+      add(0xf0 | (code >> 18U));
+      add(0x80 | ((code >> 12U) & 0x3fU));
+      add(0x80 | ((code >> 6U) & 0x3fU));
+      add(0x80 | (code & 0x3fU));
+    }
+  }
+  return bytes;
+}
+
+// What the console handed over for names and no name took yet.
+struct typed_lines {
+  std::u16string rest;
+  bool ended = false; // Ctrl+Z was typed, or the console's input failed
+};
+
+// The characters that part words, as standard input's words are parted.
+inline bool parts_words(char16_t character) {
+  return character == u' ' || (character >= u'\t' && character <= u'\r');
+}
+
+// One word typed on the console, into `name` as UTF-8; what follows it on
+// the line stays in `lines` for the next read. `read_more(rest)` appends
+// what the console hands over next (a line, or a part of a long one) and
+// is false when the console's input has failed. Ctrl+Z ends the input, as
+// the C runtime reads it on a console: what came before it on its line
+// still counts, and every later read returns at once, the name unchanged.
+template <typename ReadMore> void read_typed_word(ReadMore read_more, typed_lines& lines, std::string& name) {
+  constexpr char16_t ctrl_z = 0x1a;
+  for (;;) {
+    std::u16string& rest = lines.rest;
+    const auto start = std::find_if_not(rest.begin(), rest.end(), parts_words);
+    rest.erase(rest.begin(), start);
+    const auto end = std::find_if(rest.begin(), rest.end(), parts_words);
+    if (end != rest.end() || (lines.ended && !rest.empty())) {
+      name = utf8_of(std::u16string_view(rest.data(), static_cast<std::size_t>(end - rest.begin())));
+      rest.erase(rest.begin(), end);
+      return;
+    }
+    if (lines.ended) {
+      return;
+    }
+    const std::size_t read_from = rest.size();
+    lines.ended = !read_more(rest);
+    if (const auto stop = rest.find(ctrl_z, read_from); stop != std::u16string::npos) {
+      rest.erase(stop);
+      lines.ended = true;
+    }
   }
 }
