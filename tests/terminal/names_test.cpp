@@ -308,13 +308,16 @@ TEST_F(on_terminal, a_name_typed_while_the_screens_go_into_a_file_starts_where_t
   const std::size_t echo_from = session.output.size();
   // The cursor at column 11 of row 3; 25 letters from there take two rows.
   type(session, "\x1b[3;11R" + std::string(24, 'x') + std::string(10, '\x7f') + "ab");
-  ASSERT_TRUE(settles(session));
   terminal_screen screen;
-  screen.width = narrow_columns;
-  show(screen, std::string(10, '-'));
-  show(screen, session.output.substr(echo_from));
+  const bool shown = wait_until(session, [&](const std::string& output) {
+    screen = terminal_screen{};
+    screen.width = narrow_columns;
+    show(screen, std::string(10, '-'));
+    show(screen, output.substr(echo_from));
+    return text_from(screen, 0, 10) == std::string(15, 'x') + "ab";
+  });
+  EXPECT_TRUE(shown) << text_from(screen, 0, 10);
   EXPECT_EQ(screen.fault, "");
-  EXPECT_EQ(text_from(screen, 0, 10), std::string(15, 'x') + "ab");
   type(session, "\x03");
   EXPECT_TRUE(killed_by(wait_for_end(session), SIGINT));
 }
