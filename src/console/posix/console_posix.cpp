@@ -69,12 +69,21 @@ void decide_mode(posix_console& state) {
 
 // ---- taking the terminal --------------------------------------------------
 
+// A game in the background of a terminal it cannot be brought in front of
+// (its group orphaned: nobody is left to bring it) writes nothing on the
+// screen; it says why on standard error and ends.
+[[noreturn]] void end_where_the_front_never_comes() {
+  std::string message{program_name};
+  message += ": the terminal's screen is another job's, and nothing can bring the game in front of it\n";
+  const ssize_t said = write(STDERR_FILENO, message.data(), message.size());
+  (void)said;
+  _exit(exit_input_ended);
+}
+
 // Screens for a terminal on which the game is in the background wait until
 // it is in front: the kernel stops a background job that sets a terminal's
-// mode until the shell brings it there. A group that can never come to the
-// front (orphaned: nobody is left to bring it) the terminal refuses with
-// EIO; the game then writes nothing on the screen, says why on standard
-// error and ends.
+// mode until the shell brings it there, and refuses a group that can never
+// come there with EIO.
 void wait_for_the_front_of_the_screens() {
   termios now{};
   if (tcgetattr(STDOUT_FILENO, &now) != 0) {
@@ -84,11 +93,7 @@ void wait_for_the_front_of_the_screens() {
   while ((result = tcsetattr(STDOUT_FILENO, TCSANOW, &now)) != 0 && errno == EINTR) {
   }
   if (result != 0 && errno == EIO) {
-    std::string message{program_name};
-    message += ": the terminal's screen is another job's, and nothing can bring the game in front of it\n";
-    const ssize_t said = write(STDERR_FILENO, message.data(), message.size());
-    (void)said;
-    _exit(exit_input_ended);
+    end_where_the_front_never_comes();
   }
 }
 
@@ -117,10 +122,14 @@ void prepare_the_handlers(posix_console& state) {
 }
 
 // Started in the background, the game is stopped here by the kernel until
-// it is in front: nothing of the terminal changes before then.
+// it is in front: nothing of the terminal changes before then. A hung-up
+// terminal refuses the mode too, with no front to be in.
 void take_the_terminal(posix_console& state) {
   state.terminal.owned = 1;
   if (!set_terminal_mode(state.terminal.key_mode)) {
+    if (errno == EIO && !in_foreground()) {
+      end_where_the_front_never_comes();
+    }
     state.terminal.owned = 0;
   }
   // A continue on the way here asked for nothing yet drawn.
