@@ -15,6 +15,10 @@
 
 // What a byte source gives when the rest of a key did not come in time.
 inline constexpr int no_byte = -2;
+// What a byte source gives, while new input is awaited, where the screen
+// must be drawn again (a resize, the terminal taken back): the reader draws
+// it and asks again. read_grouped_key returns it as it came.
+inline constexpr int draw_again_now = -3;
 
 inline constexpr int escape = 0x1b;
 
@@ -23,7 +27,7 @@ inline constexpr int escape = 0x1b;
 enum class byte_wait { new_input, rest_of_key };
 
 // `next(wait)` gives a byte 0-255 or key_input_ended; for the rest of a key
-// it may give no_byte after a short wait.
+// it may give no_byte after a short wait, for new input draw_again_now.
 using next_byte = std::function<int(byte_wait)>;
 
 // Everything read but not yet used, shared by keys and names: a byte read
@@ -37,7 +41,8 @@ struct input_state {
 // from it without waiting for input.
 bool word_waiting(input_state& state);
 
-// One keystroke: a byte, escape for the Esc key alone, or key_unnamed.
+// One keystroke: a byte, escape for the Esc key alone, or key_unnamed; or
+// draw_again_now from the source.
 int read_grouped_key(const next_byte& next, input_state& state);
 
 // One word, from what the last line left or else from the next lines. A

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace {
@@ -119,12 +120,47 @@ std::string up_to(echo_place from, echo_place to) {
   return from.row > to.row ? "\x1b[" + std::to_string(from.row - to.row) + "A" : std::string{};
 }
 
-// The line cut back to `size` bytes, and its echo rubbed out. On the row
-// of the cursor the cells are rubbed out one by one, as a terminal's line
-// mode does; from the right margin, where a backspace is not the same on
-// every terminal, the cursor is put on the first of them. Back over the
-// margin the screen is drawn again, or the cursor is moved up to where the
-// line now ends.
+// Where the cursor goes once the line is cut back: just after its last
+// character, or at the start of the next row where that character filled
+// its row (the cursor never waits at the margin after an erase).
+echo_place end_of_line(const edit& editing) {
+  const echo_place end =
+      place_after(editing.line, start_of(editing.screen), editing.screen.width, editing.keys);
+  if (editing.screen.width > 0 && end.column >= editing.screen.width) {
+    return {.row = end.row + 1, .column = 0};
+  }
+  return end;
+}
+
+// The one erase within the cursor's row, as a terminal's line mode does it:
+// each cell rubbed out with a backspace, a space and a backspace, which needs
+// no knowledge of where the row starts.
+void erase_on_this_row(edit& editing, int cells) {
+  for (int cell = 0; cell < cells; ++cell) {
+    editing.echo("\b \b");
+  }
+  editing.at.column -= cells;
+}
+
+// The one erase across the rows of a wrapped line, and from the right
+// margin, where a backspace is not the same on every terminal: the cursor
+// put where the line now ends and everything after it cleared. Back up over
+// a row, the screen is drawn again where it can be, since the cursor reaches
+// no row that has scrolled off the screen.
+void erase_back_to(edit& editing, echo_place end) {
+  if (end.row < editing.at.row && editing.screen.draw_again) {
+    editing.screen.draw_again(editing.line);
+    lay_out_afresh(editing);
+    return;
+  }
+  editing.echo(up_to(editing.at, end) + "\x1b[" + std::to_string(end.column + 1) + "G\x1b[J");
+  editing.at = end;
+}
+
+// The line cut back to `size` bytes, and its echo rubbed out: on the row of
+// the cursor where what was cut lies on it alone (and leaves no row empty
+// after a wide character that went to it for want of room), else across
+// the rows.
 void cut_back_to(edit& editing, std::size_t size) {
   const int cells = cells_of(editing, std::string_view(editing.line).substr(size));
   editing.line.erase(size);
@@ -132,39 +168,13 @@ void cut_back_to(edit& editing, std::size_t size) {
     return;
   }
   const int row_start = editing.at.row == 0 ? editing.screen.start_column : 0;
-  if (cells <= editing.at.column - row_start) {
-    if (editing.screen.width > 0 && editing.at.column >= editing.screen.width) {
-      editing.echo("\x1b[" + std::to_string(editing.at.column - cells + 1) + "G\x1b[K");
-    } else {
-      for (int cell = 0; cell < cells; ++cell) {
-        editing.echo("\b \b");
-      }
-    }
-    editing.at.column -= cells;
-    if (editing.at.row > 0 && editing.at.column == 0) {
-      // A row left empty: where a wide character went to the next row for
-      // want of room, the line now ends short of the margin above.
-      const echo_place now =
-          place_after(editing.line, start_of(editing.screen), editing.screen.width, editing.keys);
-      if (now.column < editing.screen.width) {
-        editing.echo(up_to(editing.at, now) + "\x1b[" + std::to_string(now.column + 1) + "G");
-        editing.at = now;
-      }
-    }
+  const bool at_margin = editing.screen.width > 0 && editing.at.column >= editing.screen.width;
+  const int left_on_row = editing.at.column - cells - row_start;
+  if (!at_margin && (left_on_row > 0 || (left_on_row == 0 && editing.at.row == 0))) {
+    erase_on_this_row(editing, cells);
     return;
   }
-  if (editing.screen.draw_again) {
-    editing.screen.draw_again(editing.line);
-    lay_out_afresh(editing);
-    return;
-  }
-  echo_place now = place_after(editing.line, start_of(editing.screen), editing.screen.width, editing.keys);
-  if (now.column >= editing.screen.width) {
-    // What was cut began the next row: the cursor waits at its start.
-    now = {.row = now.row + 1, .column = 0};
-  }
-  editing.echo(up_to(editing.at, now) + "\x1b[" + std::to_string(now.column + 1) + "G\x1b[J");
-  editing.at = now;
+  erase_back_to(editing, end_of_line(editing));
 }
 
 // Erase takes the last character with the combining marks on it.
@@ -196,6 +206,52 @@ void type_character(edit& editing, const std::string& character) {
   const int row_start = editing.at.row == 0 ? editing.screen.start_column : 0;
   if (!character.empty() && (columns_of(editing.keys, character) > 0 || editing.at.column > row_start)) {
     show(editing, character);
+  }
+}
+
+// Where a key ends the read: Enter (CR or LF), the end of input, and
+// end-of-file, which as in the terminal's line mode ends it only on an
+// empty line.
+std::optional<line_end> end_of_read(const edit& editing, int byte) {
+  if (byte == key_input_ended) {
+    return line_end::ended;
+  }
+  if (byte == '\r' || byte == '\n') {
+    editing.echo("\n");
+    return line_end::entered;
+  }
+  if (byte == editing.keys.end_of_file && editing.line.empty()) {
+    editing.echo("\n");
+    return line_end::ended;
+  }
+  return std::nullopt;
+}
+
+// What a key that does not end the read does to the line and its echo.
+void edit_with_key(edit& editing, const next_byte& next, input_state& state, int byte) {
+  constexpr int delete_byte = 0x7f;
+  constexpr int first_printable = 0x20;
+  const line_editing_keys& keys = editing.keys;
+  if (byte == draw_again_now) {
+    if (editing.screen.draw_again) {
+      editing.screen.draw_again(editing.line);
+    }
+    lay_out_afresh(editing);
+  } else if (byte == keys.end_of_file) {
+    // On a line that holds text it names nothing.
+  } else if (byte == keys.erase || byte == delete_byte || byte == '\b') {
+    cut_back_to(editing, before_last_character(editing, editing.line.size()));
+  } else if (byte == keys.kill) {
+    cut_back_to(editing, 0);
+  } else if (byte == keys.word_erase) {
+    cut_back_to(editing, before_last_word(editing));
+  } else if (byte == escape) {
+    (void)read_escape_key(next, state);
+  } else if (byte == '\t') {
+    // A Tab parts words as a space does, on the screen too.
+    show(editing, " ");
+  } else if (byte >= first_printable) {
+    type_character(editing, whole_character(next, state, keys, byte));
   }
 }
 
@@ -233,42 +289,13 @@ void drop_controls(std::string& name, bool utf8) {
 line_end read_edited_line(const next_byte& next, input_state& state, const line_editing_keys& keys,
                           // cppcheck-suppress constParameterReference
                           std::string& line, const echo_text& echo, name_screen& screen) {
-  constexpr int delete_byte = 0x7f;
-  constexpr int first_printable = 0x20;
   edit editing{.keys = keys, .echo = echo, .screen = screen, .line = line};
   lay_out_afresh(editing);
   for (;;) {
     const int byte = take_byte(next, state, byte_wait::new_input);
-    if (screen.drawn_again) {
-      screen.drawn_again = false;
-      lay_out_afresh(editing);
+    if (const std::optional<line_end> end = end_of_read(editing, byte)) {
+      return *end;
     }
-    if (byte == key_input_ended) {
-      return line_end::ended;
-    }
-    if (byte == '\r' || byte == '\n') {
-      echo("\n");
-      return line_end::entered;
-    }
-    if (byte == keys.end_of_file) {
-      // As in the terminal's line mode, it ends the read only on an empty line.
-      if (line.empty()) {
-        echo("\n");
-        return line_end::ended;
-      }
-    } else if (byte == keys.erase || byte == delete_byte || byte == '\b') {
-      cut_back_to(editing, before_last_character(editing, line.size()));
-    } else if (byte == keys.kill) {
-      cut_back_to(editing, 0);
-    } else if (byte == keys.word_erase) {
-      cut_back_to(editing, before_last_word(editing));
-    } else if (byte == escape) {
-      (void)read_escape_key(next, state);
-    } else if (byte == '\t') {
-      // A Tab parts words as a space does, on the screen too.
-      show(editing, " ");
-    } else if (byte >= first_printable) {
-      type_character(editing, whole_character(next, state, keys, byte));
-    }
+    edit_with_key(editing, next, state, byte);
   }
 }

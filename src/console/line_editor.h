@@ -46,12 +46,11 @@ struct echo_place {
 struct name_screen {
   int width = 0;        // the terminal's columns; 0 where unknown
   int start_column = 0; // where the name starts, on the row of its prompt
-  // Set by the caller when the screen was drawn again under the editor (a
-  // resize), width and start column as they are now; the editor clears it.
-  bool drawn_again = false;
-  // The whole screen again with `line` after its prompt, for an erase that
-  // goes back over the right margin; without it the cursor is moved back,
-  // which reaches no row that has scrolled off the screen.
+  // The whole screen again with `line` after its prompt, the width and the
+  // start column set as they are now: for an erase that goes back over the
+  // right margin, and where the byte source asks for it (draw_again_now).
+  // Without it the cursor is moved back, which reaches no row that has
+  // scrolled off the screen.
   std::function<void(std::string_view line)> draw_again;
 };
 

@@ -75,6 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "ana ivo \b \b\b \b\b \b\b \b\n"},
         editing_case{"sequences_and_controls_are_dropped", "a\x1b[3~\x1b[[A\x1bOP\x01\x16n\r",
                      line_end::entered, "an", "an\n"},
+        editing_case{"urxvt_ctrl_shift_f5_is_dropped_whole", "an\x1b[15@a\r", line_end::entered, "ana",
+                     "ana\n"},
         editing_case{"strings_are_dropped_whole", "An\x1b]0;PWNED\aa\x1bP+q544e\x1b\\\r", line_end::entered,
                      "Ana", "Ana\n"},
         editing_case{"a_tab_parts_words_as_a_space", "ana\tivo\r", line_end::entered, "ana ivo", "ana ivo\n"},
@@ -246,7 +248,7 @@ protected:
 
   std::string shown(bool drawn_again_from_the_prompt) {
     terminal_screen screen = screen_with_prompt();
-    name_screen place{.width = width, .start_column = prompt, .drawn_again = false, .draw_again = {}};
+    name_screen place{.width = width, .start_column = prompt, .draw_again = {}};
     if (drawn_again_from_the_prompt) {
       place.draw_again = [&screen](std::string_view line) {
         screen = screen_with_prompt();

@@ -71,6 +71,17 @@ void draw_from_the_prompt(run& state, std::string_view line) {
   show(state.screen, line);
 }
 
+// The next width; the editor draws the screen again at it once it hears
+// of it (draw_again_now), which the console tells only while new input is
+// awaited.
+void take_the_next_width(run& state) {
+  state.width_choice = (state.width_choice + 1) % static_cast<int>(widths.size());
+  state.screen.width = widths[static_cast<std::size_t>(state.width_choice)];
+  state.prompt = state.prompt % (state.screen.width + 1);
+  state.place.width = state.screen.width;
+  state.place.start_column = state.prompt;
+}
+
 void check(const run& state) {
   if (!state.screen.fault.empty()) {
     fail(state.screen.fault.c_str(), state);
@@ -120,22 +131,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (drawn_again) {
     state.place.draw_again = [&state](std::string_view line) { draw_from_the_prompt(state, line); };
   }
-  const auto resize = [&state] {
-    state.width_choice = (state.width_choice + 1) % static_cast<int>(widths.size());
-    state.screen.width = widths[static_cast<std::size_t>(state.width_choice)];
-    state.prompt = state.prompt % (state.screen.width + 1);
-    state.place.width = state.screen.width;
-    state.place.start_column = state.prompt;
-    state.place.drawn_again = true;
-    draw_from_the_prompt(state, state.line);
-  };
   std::size_t next = 1;
   int resizes_held = 0;
   const next_byte source = [&](byte_wait wait) {
     for (;;) {
       if (wait == byte_wait::new_input) {
-        for (; resizes_held > 0; --resizes_held) {
-          resize();
+        if (resizes_held > 0) {
+          for (; resizes_held > 0; --resizes_held) {
+            take_the_next_width(state);
+          }
+          return draw_again_now;
         }
         check(state);
       }
@@ -150,8 +155,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return byte;
       }
       if (drawn_again && wait == byte_wait::new_input) {
-        resize();
-      } else if (drawn_again) {
+        take_the_next_width(state);
+        return draw_again_now;
+      }
+      if (drawn_again) {
         ++resizes_held;
       }
     }

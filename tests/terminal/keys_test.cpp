@@ -52,10 +52,23 @@ TEST_P(keystrokes_that_name_nothing, redraw_the_play_screen_once) {
   expect_drawn_again_once([&] { type(session, GetParam().bytes); });
 }
 
+// Typed with a move in one write, the keystroke takes none of the move's bytes.
+TEST_P(keystrokes_that_name_nothing, leave_a_move_in_the_same_write_to_act) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(start_two_player_series("ana marko"));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
+  type(session, std::string(GetParam().bytes) + "5");
+  const auto played = wait_for_screen(session, marko_to_move);
+  ASSERT_TRUE(played);
+  EXPECT_THAT(*played, HasSubstr("\r\n        |   X   |    "));
+  end_with_ctrl_c();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     keys, keystrokes_that_name_nothing,
     testing::Values(
         keystroke_case{"f5", "\x1b[15~"}, keystroke_case{"arrow_up", "\x1b[A"},
+        keystroke_case{"urxvt_ctrl_shift_f5", "\x1b[15@"},
         keystroke_case{"alt_f5_as_an_escape_prefix", "\x1b\x1b[15~"},
         keystroke_case{"ctrl_f1_in_the_ss3_form", "\x1bO1;5P"}, keystroke_case{"alt_f1", "\x1b\x1bOP"},
         keystroke_case{"alt_5", "\x1b"

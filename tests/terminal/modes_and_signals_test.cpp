@@ -7,14 +7,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <thread>
+#include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -38,14 +43,22 @@ TEST_F(on_terminal, three_closes_with_the_terminal_it_found) {
   EXPECT_EQ(occurrences_of(session.output, enter_alternate), 1u);
 }
 
-TEST_F(on_terminal, stop_and_continue_give_the_terminal_back_and_take_it_again) {
+struct stop_case {
+  const char* name;
+  bool from_outside; // `kill -TSTP`, not Ctrl+Z
+};
+
+// Twice, so that the second stop finds the game as ready for it as the first.
+class stops : public on_terminal, public testing::WithParamInterface<stop_case> {};
+
+TEST_P(stops, and_continues_give_the_terminal_back_and_take_it_again_each_time) {
   ASSERT_TRUE(start());
   ASSERT_TRUE(start_two_player_series("ana marko"));
   ASSERT_TRUE(wait_for_screen(session, ana_to_move));
   const std::string shown = last_screen();
   for (int round = 0; round < 2; ++round) {
     const std::size_t from = session.output.size();
-    ASSERT_TRUE(stop_and_continue());
+    ASSERT_TRUE(stop_and_continue(GetParam().from_outside));
     ASSERT_TRUE(wait_for(session, std::string(enter_alternate) + shown)) << "round " << round;
     EXPECT_TRUE(wait_for_mode(session, keys_unechoed));
     EXPECT_TRUE(stays_quiet(session));
@@ -57,6 +70,11 @@ TEST_F(on_terminal, stop_and_continue_give_the_terminal_back_and_take_it_again) 
   ASSERT_TRUE(wait_for_screen(session, marko_to_move));
   end_with_ctrl_c();
 }
+
+INSTANTIATE_TEST_SUITE_P(ways, stops,
+                         testing::Values(stop_case{"ctrl_z", false},
+                                         stop_case{"stop_signal_from_outside", true}),
+                         named_cases::by_name);
 
 TEST_F(on_terminal, a_stop_from_outside_gets_key_mode_back_on_continue) {
   ASSERT_TRUE(start());
@@ -201,20 +219,49 @@ TEST_P(ending_signals, give_the_terminal_back_even_during_a_name_read) {
   expect_death_with_terminal_found(GetParam().signal_number);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    signals, ending_signals,
-    testing::Values(ending_case{"ctrl_c", SIGINT, "\x03"}, ending_case{"ctrl_backslash", SIGQUIT, "\x1c"},
-                    ending_case{"term", SIGTERM}, ending_case{"hangup", SIGHUP},
-                    ending_case{"broken_pipe", SIGPIPE}, ending_case{"user_1", SIGUSR1},
-                    ending_case{"user_2", SIGUSR2}, ending_case{"alarm", SIGALRM},
-                    ending_case{"virtual_alarm", SIGVTALRM}, ending_case{"profiling_alarm", SIGPROF},
-                    ending_case{"cpu_limit", SIGXCPU}, ending_case{"file_size_limit", SIGXFSZ},
-                    ending_case{"segmentation_fault", SIGSEGV, nullptr, true},
-                    ending_case{"bus_error", SIGBUS, nullptr, true},
-                    ending_case{"arithmetic_error", SIGFPE, nullptr, true},
-                    ending_case{"illegal_instruction", SIGILL}, ending_case{"abort", SIGABRT},
-                    ending_case{"trap", SIGTRAP}, ending_case{"bad_system_call", SIGSYS}),
-    named_cases::by_name);
+// The common ending signals, and those that only some platforms have, which
+// a fixed list of handlers would miss.
+std::vector<ending_case> ending_cases() {
+  std::vector<ending_case> cases{
+      {"ctrl_c", SIGINT, "\x03"},
+      {"ctrl_backslash", SIGQUIT, "\x1c"},
+      {"term", SIGTERM},
+      {"hangup", SIGHUP},
+      {"broken_pipe", SIGPIPE},
+      {"user_1", SIGUSR1},
+      {"user_2", SIGUSR2},
+      {"alarm", SIGALRM},
+      {"virtual_alarm", SIGVTALRM},
+      {"profiling_alarm", SIGPROF},
+      {"cpu_limit", SIGXCPU},
+      {"file_size_limit", SIGXFSZ},
+      {"segmentation_fault", SIGSEGV, nullptr, true},
+      {"bus_error", SIGBUS, nullptr, true},
+      {"arithmetic_error", SIGFPE, nullptr, true},
+      {"illegal_instruction", SIGILL},
+      {"abort", SIGABRT},
+      {"trap", SIGTRAP},
+      {"bad_system_call", SIGSYS},
+  };
+#if defined(__linux__)
+  // The BSDs and macOS ignore it by default.
+  cases.push_back({"input_output_possible", SIGIO});
+#endif
+#if defined(SIGPWR)
+  cases.push_back({"power_failure", SIGPWR});
+#endif
+#if defined(SIGSTKFLT)
+  cases.push_back({"coprocessor_stack_fault", SIGSTKFLT});
+#endif
+#if defined(SIGRTMIN)
+  cases.push_back({"first_real_time", SIGRTMIN});
+  cases.push_back({"third_after_the_first_real_time", SIGRTMIN + 3});
+  cases.push_back({"last_real_time", SIGRTMAX});
+#endif
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(signals, ending_signals, testing::ValuesIn(ending_cases()), named_cases::by_name);
 
 // A second ending signal while the first one's handler gives the terminal
 // back waits for it: the restore always finishes, and the game dies of one of
@@ -255,6 +302,33 @@ TEST_F(on_terminal, ctrl_c_while_output_is_stopped_lets_an_ending_restore_finish
   const int status = wait_for_end(session);
   EXPECT_TRUE(killed_by(status, SIGTERM) || killed_by(status, SIGINT));
   expect_terminal_found();
+}
+
+// Ctrl+S at the title, as Linux shows it: the terminal takes no more output.
+bool output_stopped_by_ctrl_s(terminal_session& session) {
+  type(session, "\x13");
+#if defined(__linux__)
+  for (int tries = 0; tries < 500; ++tries) {
+    pollfd output{session.slave, POLLOUT, 0};
+    if (poll(&output, 1, 0) == 0) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+#else
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return true;
+#endif
+}
+
+// Ctrl+S at the title, then SIGTERM from outside, and nobody lets the output
+// go on: the restore must not wait for it for ever.
+TEST_F(on_terminal, an_ending_signal_while_output_is_stopped_still_gives_the_terminal_back) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(output_stopped_by_ctrl_s(session));
+  kill(session.game, SIGTERM);
+  expect_death_with_terminal_found(SIGTERM);
 }
 
 struct found_without_signals_case {
@@ -410,12 +484,32 @@ INSTANTIATE_TEST_SUITE_P(signals, signals_at_a_name,
                                          signal_case{"quit", SIGQUIT}, signal_case{"stop", SIGTSTP}),
                          named_cases::by_name);
 
-TEST_F(on_terminal, keys_typed_past_the_close_never_reach_the_shell) {
-  ASSERT_TRUE(start());
+struct keys_terminal_case {
+  const char* name;
+  bool controlling; // the terminal is the game's controlling one, as it is not under `setsid -w`
+};
+
+class closing : public on_terminal, public testing::WithParamInterface<keys_terminal_case> {};
+
+// Keys as they come and unechoed, whoever reads the signal keys: on a
+// terminal that is not its controlling one the game may read them itself.
+bool keys_taken_unechoed(const termios& mode) { return (mode.c_lflag & (ICANON | ECHO)) == 0; }
+
+// What follows the 3 in the same write is not the shell's next line.
+TEST_P(closing, leaves_no_key_typed_past_it_for_the_shell) {
+  start_on_terminal(session, {.without_controlling_terminal = !GetParam().controlling});
+  found = session.found;
+  ASSERT_TRUE(wait_for_screen(session, menu_end));
+  ASSERT_TRUE(wait_for_mode(session, keys_taken_unechoed));
   type(session, "3echo leaked\r");
   expect_exit_with_terminal_found(0);
   EXPECT_EQ(bytes_left_in_terminal(session), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(keys_from, closing,
+                         testing::Values(keys_terminal_case{"the_controlling_terminal", true},
+                                         keys_terminal_case{"another_terminal", false}),
+                         named_cases::by_name);
 
 TEST_F(on_terminal, a_stop_from_outside_after_ctrl_z_still_gets_key_mode_back) {
   ASSERT_TRUE(start());
@@ -437,10 +531,162 @@ TEST_F(on_terminal, a_hang_up_while_a_screen_is_written_is_the_end_of_key_input)
   EXPECT_TRUE(exited_with(wait_for_end(session), 1));
 }
 
-TEST_F(on_terminal, a_terminal_that_is_not_the_controlling_one_is_given_back_too) {
-  ASSERT_TRUE(start({.without_controlling_terminal = true}));
+// As after `stty -onlcr`: the game's own mode starts each line at the left,
+// and the mode found goes back.
+TEST_F(on_terminal, a_terminal_found_without_its_line_end_mapping_shows_the_screens_line_by_line) {
+  ASSERT_TRUE(start({.found_without_onlcr = true}));
+  ASSERT_TRUE(start_two_player_series("ana marko"));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
+  end_with_ctrl_c();
+}
+
+// A key typed in the same write as the command that started the game
+// waits on the terminal; setting the key mode must not throw it away.
+TEST_F(on_terminal, a_key_typed_before_the_start_is_the_first_key_read) {
+  start_on_terminal(session, {.typed_ahead = "2"});
+  found = session.found;
+  ASSERT_TRUE(wait_for_screen(session, first_name_prompt));
+  type(session, "ana marko\r");
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
+  end_with_ctrl_c();
+}
+
+// Keys typed ahead hold back the first screen, and with it the switch to
+// the alternate screen; a resize meanwhile draws the screen again, and the
+// switch must go with it. The window sizes change all through the start.
+TEST_F(on_terminal, a_resize_while_keys_typed_ahead_are_read_still_takes_the_alternate_screen) {
+  const std::string typed = std::string(2000, 'x') + "2";
+  start_on_terminal(session, {.typed_ahead = typed.c_str()});
+  found = session.found;
+  std::atomic<bool> resizing{true};
+  std::thread resizer([&] {
+    for (unsigned short step = 0; resizing; ++step) {
+      resize(session, static_cast<unsigned short>(30 + step % 10), 100);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  const bool prompted = wait_for_screen(session, first_name_prompt).has_value();
+  resizing = false;
+  resizer.join();
+  ASSERT_TRUE(prompted);
+  const std::size_t first_screen = session.output.find(clear);
+  EXPECT_EQ(occurrences_of(session.output.substr(0, first_screen), enter_alternate), 1u);
+  EXPECT_THAT(session.output.substr(0, first_screen), testing::EndsWith(enter_alternate));
+  end_with_ctrl_c();
+  EXPECT_EQ(occurrences_of(session.output, enter_alternate), 1u);
+}
+
+// Ctrl+Z, then bg: the game runs on in the background, where a resize
+// draws nothing on the shell's screen; fg brings its screen back once.
+TEST_F(on_terminal, a_resize_while_running_in_the_background_draws_nothing) {
+  ASSERT_TRUE(start());
+  const std::string shown = last_screen();
+  type(session, "\x1a");
+  ASSERT_TRUE(wait_for_stop(session));
+  ASSERT_TRUE(wait_for(session, leave_alternate));
+  ASSERT_TRUE(take_the_front(session));
+  kill(session.game, SIGCONT);
+  const std::size_t from = session.output.size();
+  // Some after the continue has been answered, whenever that is.
+  for (int resizes = 0; resizes < 10; ++resizes) {
+    kill(session.game, SIGWINCH);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  EXPECT_TRUE(stays_quiet(session));
+  ASSERT_TRUE(give_the_front_back(session));
+  kill(session.game, SIGCONT);
+  ASSERT_TRUE(wait_for(session, std::string(enter_alternate) + shown));
+  EXPECT_EQ(session.output.substr(from), std::string(enter_alternate) + shown);
+  ASSERT_TRUE(wait_for_mode(session, keys_unechoed));
   type(session, "3");
   expect_exit_with_terminal_found(0);
 }
+
+// Another process that reads the terminal, blocking in its read as less
+// does, until it is killed; killed and reaped with the guard.
+struct other_reader {
+  pid_t pid = -1;
+  explicit other_reader(const char* terminal_name) {
+    pid = fork();
+    if (pid == 0) {
+      const int terminal = open(terminal_name, O_RDONLY | O_NOCTTY);
+      char byte = 0;
+      while (terminal >= 0 && read(terminal, &byte, 1) >= 0) {
+      }
+      _exit(0);
+    }
+  }
+  other_reader(const other_reader&) = delete;
+  other_reader& operator=(const other_reader&) = delete;
+  ~other_reader() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+// A second reader of the same terminal (the game piped into less, which
+// reads its keys from the terminal too) takes some of the keys that the
+// game was woken for, and the game's read finds nothing. The game waits on,
+// and still answers a resize.
+TEST_F(on_terminal, a_second_reader_on_the_terminal_neither_ends_the_game_nor_stops_its_redraws) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(choose_series("2"));
+  {
+    const other_reader reader(ptsname(session.master));
+    ASSERT_GT(reader.pid, 0);
+    // Ctrl+A, which a name drops, one at a time: each a race between the two.
+    for (int typed = 0; typed < 300; ++typed) {
+      type(session, "\x01");
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  resize(session, 30, 90);
+  ASSERT_TRUE(wait_for_screen(session, first_name_prompt));
+  type(session, "ana marko\r");
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
+  end_with_ctrl_c();
+}
+
+// On a terminal that is not the controlling one of the game's session (as
+// under setsid), the terminal's signal keys would signal the jobs of
+// another session: the game takes them as keys, ends as their signals
+// would, and gives the terminal back; the suspend key names nothing, since
+// nothing could resume the game. The session reports the game's death by a
+// signal as the shell does, 128 and the signal.
+struct not_controlling_case {
+  const char* name;
+  const char* keys;
+  int status;
+};
+
+class on_a_terminal_that_is_not_the_controlling_one
+    : public on_terminal,
+      public testing::WithParamInterface<not_controlling_case> {};
+
+bool keys_and_signal_keys_taken_unechoed(const termios& mode) {
+  return (mode.c_lflag & (ICANON | ECHO | ISIG)) == 0;
+}
+
+TEST_P(on_a_terminal_that_is_not_the_controlling_one,
+       the_game_reads_the_signal_keys_and_gives_the_terminal_back) {
+  start_on_terminal(session, {.without_controlling_terminal = true});
+  found = session.found;
+  ASSERT_TRUE(wait_for_screen(session, menu_end));
+  ASSERT_TRUE(wait_for_mode(session, keys_and_signal_keys_taken_unechoed));
+  type(session, GetParam().keys);
+  expect_exit_with_terminal_found(GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(keys, on_a_terminal_that_is_not_the_controlling_one,
+                         testing::Values(not_controlling_case{"three_closes", "3", 0},
+                                         not_controlling_case{"ctrl_c_interrupts", "\x03", 128 + SIGINT},
+                                         not_controlling_case{"ctrl_backslash_quits", "\x1c", 128 + SIGQUIT},
+                                         not_controlling_case{"ctrl_z_names_nothing",
+                                                              "\x1a"
+                                                              "3",
+                                                              0}),
+                         named_cases::by_name);
 
 } // namespace

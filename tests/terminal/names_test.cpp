@@ -81,6 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "ana ivo\b \b\b \b\b \b\b \b\b \b\b \b\b \beva", " Eva          na potezu!"},
         typed_name_case{"keys_that_name_nothing", "a\x1b[Dn\x1b[C\x1b[3~\x1bOPa\r", "ana",
                         " Ana          na potezu!"},
+        typed_name_case{"urxvt_ctrl_shift_f5_names_nothing", "an\x1b[15@a\r", "ana",
+                        " Ana          na potezu!"},
         typed_name_case{"strings_name_nothing", "an\x1b]0;PWNED\a\x1bP$q5\x1b\\\x1b_7\x1b\\a\r", "ana",
                         " Ana          na potezu!"},
         typed_name_case{"a_tab_ends_the_word", "ana\tivo\r", "ana ivo", " Ana          na potezu!"},
@@ -290,6 +292,31 @@ TEST_F(on_terminal, a_name_typed_while_the_screens_go_into_a_file_is_erased_over
     return text_from(screen, 0, 0) == std::string(15, 'x') + "ab";
   });
   EXPECT_TRUE(shown) << text_from(screen, 0, 0);
+  EXPECT_EQ(screen.fault, "");
+  type(session, "\x03");
+  EXPECT_TRUE(killed_by(wait_for_end(session), SIGINT));
+}
+
+// Where the screens go elsewhere, only the terminal knows where its cursor
+// is: the game asks it when the first key comes, takes the answer out of
+// the keys that came with it, and starts the echo there.
+TEST_F(on_terminal, a_name_typed_while_the_screens_go_into_a_file_starts_where_the_terminal_says) {
+  ASSERT_TRUE(start({.output = output_to::file}));
+  resize(session, narrow_rows, narrow_columns);
+  type(session, "2x");
+  ASSERT_TRUE(wait_for(session, "\x1b[6n"));
+  const std::size_t echo_from = session.output.size();
+  // The cursor at column 11 of row 3; 25 letters from there take two rows.
+  type(session, "\x1b[3;11R" + std::string(24, 'x') + std::string(10, '\x7f') + "ab");
+  terminal_screen screen;
+  const bool shown = wait_until(session, [&](const std::string& output) {
+    screen = terminal_screen{};
+    screen.width = narrow_columns;
+    show(screen, std::string(10, '-'));
+    show(screen, output.substr(echo_from));
+    return text_from(screen, 0, 10) == std::string(15, 'x') + "ab";
+  });
+  EXPECT_TRUE(shown) << text_from(screen, 0, 10);
   EXPECT_EQ(screen.fault, "");
   type(session, "\x03");
   EXPECT_TRUE(killed_by(wait_for_end(session), SIGINT));

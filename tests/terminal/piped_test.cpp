@@ -194,6 +194,25 @@ TEST_F(on_terminal, output_into_a_file_holds_the_screens_without_the_alternate_s
   EXPECT_TRUE(same_transcript(written, run_piped("x3").output));
 }
 
+// Ctrl+Z and fg with the screens going into a file: the game's mode goes
+// and comes back on the terminal, and the file gets no screen of the
+// terminal's, as if the stop had not been.
+TEST_F(on_terminal, a_stop_and_continue_with_the_screens_into_a_file_adds_nothing_to_the_file) {
+  ASSERT_TRUE(start({.output = output_to::file}));
+  type(session, "\x1a");
+  ASSERT_TRUE(wait_for_stop(session));
+  EXPECT_TRUE(same_mode(mode_of(session), found));
+  kill(session.game, SIGCONT);
+  ASSERT_TRUE(wait_for_mode(session, keys_unechoed));
+  type(session, "3");
+  EXPECT_TRUE(exited_with(wait_for_end(session), 0));
+  EXPECT_TRUE(same_mode(mode_of(session), found));
+  EXPECT_EQ(session.output, "");
+  const std::string written = file_output(session);
+  EXPECT_THAT(written, Not(HasSubstr("\x1b[?1049")));
+  EXPECT_TRUE(same_transcript(written, run_piped("3").output));
+}
+
 struct keys_terminal_case {
   const char* name;
   bool controlling; // the terminal the keys come from is the game's controlling one

@@ -263,8 +263,10 @@ struct leader_ends {
 }
 
 int leader_terminal = -1;
+pid_t leader_game = -1;
 
 void take_the_front_for_the_leader(int /*signal_number*/) { tcsetpgrp(leader_terminal, getpgrp()); }
+void give_the_front_to_the_game(int /*signal_number*/) { tcsetpgrp(leader_terminal, leader_game); }
 
 [[noreturn]] void run_leader(leader_ends ends, const start_options& options) {
   signal(SIGHUP, SIG_IGN);
@@ -284,8 +286,10 @@ void take_the_front_for_the_leader(int /*signal_number*/) { tcsetpgrp(leader_ter
   tcsetpgrp(ends.slave, game);
   // Set after the fork: the game inherits none of it.
   leader_terminal = ends.slave;
+  leader_game = game;
   signal(SIGTTOU, SIG_IGN);
   signal(SIGUSR1, take_the_front_for_the_leader);
+  signal(SIGUSR2, give_the_front_to_the_game);
   write_all(go[1], "g", 1);
   write_all(ends.report, &game, sizeof game);
   for (;;) {
@@ -526,8 +530,14 @@ void start_on_terminal(terminal_session& session, start_options options) {
   if (options.found_without_icrnl) {
     mode.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
   }
+  if (options.found_without_onlcr) {
+    mode.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+  }
   tcsetattr(session.slave, TCSANOW, &mode);
   session.found = mode_of(session);
+  if (options.typed_ahead != nullptr) {
+    type(session, options.typed_ahead);
+  }
   std::array<int, 2> report = make_pipe();
   std::array<int, 2> output{-1, -1};
   if (options.output == output_to::pipe) {
@@ -621,6 +631,7 @@ bool stays_quiet(terminal_session& session) {
 bool wait_for_stop(terminal_session& session) {
   for (int status = 0; next_report(session, status);) {
     if (WIFSTOPPED(status)) {
+      session.stop_signal = WSTOPSIG(status);
       return true;
     }
     if (has_ended(status)) {
@@ -670,6 +681,18 @@ bool take_the_front(terminal_session& session) {
     // The master may ask for the terminal's foreground.
     pid_t front = -1;
     if (ioctl(session.master, TIOCGPGRP, &front) == 0 && front == session.leader) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+bool give_the_front_back(terminal_session& session) {
+  kill(session.leader, SIGUSR2);
+  for (int tries = 0; tries < patience_ms / 10; ++tries) {
+    pid_t front = -1;
+    if (ioctl(session.master, TIOCGPGRP, &front) == 0 && front == session.game) {
       return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -26,12 +26,16 @@ struct start_options {
   bool found_without_echo = false;    // as after `stty -echo`
   bool found_without_signals = false; // as after `stty -isig`
   bool found_without_icrnl = false;   // as after `stty -icrnl`: Enter arrives as CR
+  bool found_without_onlcr = false;   // as after `stty -onlcr`: a line end is sent as it is
   bool utf8_locale = false;           // the user's locale speaks UTF-8; otherwise the C locale
   bool latin1_locale = false;         // ... or a single-byte one, ISO 8859-1 (latin1_locale_ready())
   // Standard input a file holding these bytes instead of the terminal.
   const char* input_file = nullptr;
   bool other_editing_keys = false; // erase, kill and word erase on Ctrl+X, Ctrl+K, Ctrl+T
   bool without_controlling_terminal = false;
+  // Typed before the game starts, in the write that ran its command: the
+  // keys wait on the terminal, in the mode it was found in.
+  const char* typed_ahead = nullptr;
   output_to output = output_to::terminal;
 };
 
@@ -53,6 +57,7 @@ struct terminal_session {
   std::string output; // everything the game printed on the terminal so far
   std::size_t seen = 0;
   int end_status = -1;
+  int stop_signal = 0; // the signal of the last stop seen
 
   terminal_session() = default;
   terminal_session(const terminal_session&) = delete;
@@ -104,6 +109,10 @@ int wait_for_end(terminal_session& session);
 // The session leader makes its own group the terminal's foreground, as a
 // shell takes the terminal back when it sees its job stop; true once it is.
 bool take_the_front(terminal_session& session);
+
+// The session leader gives the terminal's foreground back to the game's
+// group, as a shell's fg does before its continue; true once it has.
+bool give_the_front_back(terminal_session& session);
 
 // Closes the master side: the terminal hangs up.
 void hang_up(terminal_session& session);

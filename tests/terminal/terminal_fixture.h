@@ -150,12 +150,19 @@ protected:
     return testing::AssertionSuccess();
   }
 
-  // Ctrl+Z, the terminal seen given back as found, then the continue.
-  [[nodiscard]] testing::AssertionResult stop_and_continue() {
-    type(session, "\x1a");
-    if (!wait_for_stop(session)) {
-      return testing::AssertionFailure() << "not stopped by Ctrl+Z";
+  // Ctrl+Z, or its signal sent from outside (`kill -TSTP`); the terminal
+  // seen given back as found, then the continue. The shell sees the stop of
+  // Ctrl+Z, not that of SIGSTOP, whichever way it came.
+  [[nodiscard]] testing::AssertionResult stop_and_continue(bool from_outside = false) {
+    if (from_outside) {
+      kill(session.game, SIGTSTP);
+    } else {
+      type(session, "\x1a");
     }
+    if (!wait_for_stop(session)) {
+      return testing::AssertionFailure() << "not stopped by " << (from_outside ? "SIGTSTP" : "Ctrl+Z");
+    }
+    EXPECT_EQ(session.stop_signal, SIGTSTP);
     EXPECT_TRUE(same_mode(mode_of(session), found));
     EXPECT_TRUE(wait_for(session, leave_alternate));
     EXPECT_TRUE(stays_quiet(session));

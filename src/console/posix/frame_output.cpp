@@ -1,5 +1,9 @@
 #include "frame_output.h"
 
+#include "signals.h"
+#include "terminal.h"
+
+#include "console/alternate_screen.h"
 #include "console/program.h"
 
 #include <cerrno>
@@ -14,7 +18,7 @@ namespace {
 constexpr char smiling_face_byte = '\x02';
 constexpr std::string_view smiling_face_utf8 = "\xe2\x98\xbb";
 
-[[noreturn]] void fail_writing(terminal_state& terminal, int error) {
+[[noreturn]] void fail_writing(handler_shared& terminal, int error) {
   give_terminal_back(terminal);
   std::string message = write_failure;
   message += std::strerror(error);
@@ -26,8 +30,8 @@ constexpr std::string_view smiling_face_utf8 = "\xe2\x98\xbb";
 
 // A terminal that hung up is the end of the game's input, not a failure:
 // nobody is left to read the screens or a complaint.
-void output_failed(terminal_state& terminal, int error) {
-  if (terminal.output_to_terminal && error == EIO) {
+void output_failed(const console_mode& mode, handler_shared& terminal, int error) {
+  if (mode.screens_to_terminal && error == EIO) {
     terminal.gone = 1;
     return;
   }
@@ -40,7 +44,7 @@ void output_failed(terminal_state& terminal, int error) {
 // of what waits to go out.
 void frame_output::start_screen(std::string_view clear) {
   shown_.clear();
-  const bool unseen = terminal_.full_screen && !echoed_ && screen_start_ < pending_.size() &&
+  const bool unseen = mode_.full_screen && !echoed_ && screen_start_ < pending_.size() &&
                       pending_.compare(screen_start_, clear.size(), clear) == 0;
   if (unseen) {
     pending_.resize(screen_start_);
@@ -55,8 +59,12 @@ void frame_output::take_alternate_screen() {
   terminal_.alternate = 1;
 }
 
+bool frame_output::terminal_is_the_games() const {
+  return !mode_.full_screen || (terminal_.owned != 0 && in_foreground());
+}
+
 void frame_output::send() {
-  if (!pending_.empty()) {
+  if (!pending_.empty() && terminal_is_the_games()) {
     write_frame(pending_);
     pending_.clear();
     screen_start_ = std::string::npos;
@@ -64,13 +72,18 @@ void frame_output::send() {
 }
 
 // What waits to go out is in the frame already (the screen's bytes, the
-// typing's echo as `typed`), and would show twice; all but the alternate
-// screen of a first frame not yet sent.
-void frame_output::draw_again(bool take_alternate_screen, std::string_view typed) {
+// typing's echo as `typed`), and would show twice. The alternate screen
+// goes first where the game does not hold it now: after a stop, or before
+// the first frame.
+void frame_output::draw_again(std::string_view typed) {
+  if (!terminal_is_the_games()) {
+    return;
+  }
   std::string frame;
-  take_alternate_screen = take_alternate_screen || pending_.starts_with(enter_alternate_screen);
+  const bool alternate_first = terminal_.alternate == 0 || pending_.starts_with(enter_alternate_screen);
   pending_.clear();
-  if (take_alternate_screen) {
+  screen_start_ = std::string::npos;
+  if (alternate_first) {
     frame = enter_alternate_screen;
     terminal_.alternate = 1;
   }
@@ -89,7 +102,7 @@ frame_output::int_type frame_output::overflow(int_type byte) {
 
 std::streamsize frame_output::xsputn(const char* text, std::streamsize size) {
   std::string_view written{text, static_cast<std::size_t>(size)};
-  if (terminal_.face_in_utf8) {
+  if (mode_.face_in_utf8) {
     for (std::size_t face = written.find(smiling_face_byte); face != std::string_view::npos;
          face = written.find(smiling_face_byte)) {
       add(written.substr(0, face));
@@ -104,6 +117,6 @@ std::streamsize frame_output::xsputn(const char* text, std::streamsize size) {
 // Nothing is written to a terminal that has gone.
 void frame_output::write_frame(std::string_view frame) {
   if (terminal_.gone == 0 && !write_all(frame)) {
-    output_failed(terminal_, errno);
+    output_failed(mode_, terminal_, errno);
   }
 }

@@ -1,15 +1,13 @@
-// The terminal's modes and handing it back. write_all, in_foreground, apply,
-// give_terminal_back and stop_can_be_resumed run in signal handlers too: they
-// call only async-signal-safe functions and touch only the state's shared
-// flags.
+// The terminal's modes as the game makes them from the mode found, and
+// taking the terminal again after a stop. Nothing here runs in a handler.
 #include "terminal.h"
 
 #include "locale_characters.h"
+#include "signals.h"
 
 #include <cerrno>
 #include <csignal>
 
-#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -19,15 +17,20 @@ int editing_key(cc_t key) { return key == _POSIX_VDISABLE ? -1 : key; }
 
 } // namespace
 
-termios key_mode_from(const termios& found, bool reads_wait, bool suspend_read) {
+termios key_mode_from(const termios& found, key_mode_choices choices) {
   // Keys are taken unechoed as they come, even while a screen is drawn;
-  // signals stay on so that Ctrl+C and Ctrl+Z work as usual.
+  // signals stay on so that Ctrl+C and Ctrl+Z work as usual, unless the
+  // game reads them itself.
   termios mode = found;
   mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  mode.c_lflag |= ISIG;
-  mode.c_cc[VMIN] = reads_wait ? 1 : 0;
+  if (choices.signals_read) {
+    mode.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+  } else {
+    mode.c_lflag |= ISIG;
+  }
+  mode.c_cc[VMIN] = choices.reads_wait ? 1 : 0;
   mode.c_cc[VTIME] = 0;
-  if (suspend_read) {
+  if (choices.suspend_read) {
     mode.c_cc[VSUSP] = _POSIX_VDISABLE;
   }
   // The screens' line ends start their lines at the left, whatever was found.
@@ -45,93 +48,6 @@ line_editing_keys editing_keys_from(const termios& found) {
           .end_of_file = editing_key(found.c_cc[VEOF]),
           .utf8 = characters.utf8,
           .columns = characters.columns};
-}
-
-bool write_all(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (written > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-      continue;
-    }
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd output{STDOUT_FILENO, POLLOUT, 0};
-      (void)poll(&output, 1, -1);
-      continue;
-    }
-    return false;
-  }
-  return true;
-}
-
-// A terminal that is not the game's controlling one has no foreground: the
-// game may always set its mode.
-bool in_foreground() {
-  const pid_t front = tcgetpgrp(STDIN_FILENO);
-  return front == -1 || front == getpgrp();
-}
-
-// A continue after a stop in the background interrupts the call.
-bool apply(const termios& mode) {
-  int result = 0;
-  while ((result = tcsetattr(STDIN_FILENO, TCSANOW, &mode)) != 0 && errno == EINTR) {
-  }
-  return result == 0;
-}
-
-namespace {
-
-bool is_key_mode(const terminal_state& terminal, const termios& now) {
-  const termios& mode = terminal.key_mode;
-  return now.c_iflag == mode.c_iflag && now.c_oflag == mode.c_oflag && now.c_lflag == mode.c_lflag &&
-         now.c_cc[VMIN] == mode.c_cc[VMIN] && now.c_cc[VTIME] == mode.c_cc[VTIME];
-}
-
-// The game's own mode is still on the terminal: nobody has set another since.
-bool key_mode_on(const terminal_state& terminal) {
-  termios now{};
-  return tcgetattr(STDIN_FILENO, &now) == 0 && is_key_mode(terminal, now);
-}
-
-} // namespace
-
-// Every signal waits until the restore is done, so that none cuts it short,
-// and SIGTTOU with them: a shell that saw the job stop may already have
-// taken the terminal from a game that still holds its screen and mode (a
-// wrapper script stops at once), and the game undoes them all the same,
-// unless someone has set a mode since. Its keys it leaves to whoever is in
-// front.
-void give_terminal_back(terminal_state& terminal) {
-  if (terminal.owned == 0) {
-    return;
-  }
-  sigset_t every_signal;
-  sigset_t before;
-  sigfillset(&every_signal);
-  (void)sigprocmask(SIG_BLOCK, &every_signal, &before);
-  if (terminal.gone == 0) {
-    const bool in_front = in_foreground();
-    if (terminal.alternate != 0) {
-      (void)write_all(leave_alternate_screen);
-      terminal.alternate = 0;
-    }
-    if (in_front) {
-      // Keys typed for the game are not the shell's next command.
-      (void)tcflush(STDIN_FILENO, TCIFLUSH);
-    }
-    if (in_front || key_mode_on(terminal)) {
-      (void)apply(terminal.found_mode);
-    }
-  }
-  terminal.owned = 0;
-  (void)sigprocmask(SIG_SETMASK, &before, nullptr);
-}
-
-bool stop_can_be_resumed(const terminal_state& terminal) {
-  return terminal.group_resumable && getppid() == terminal.parent;
 }
 
 // A stop can be undone unless the game's process group is orphaned: no
@@ -156,11 +72,19 @@ bool group_can_be_resumed(pid_t parent) {
   return getsid(parent) == session;
 }
 
-void take_mode_as_found(terminal_state& terminal, const termios& found) {
-  terminal.found_mode = found;
-  terminal.suspend_key = terminal.reads_suspend_key ? suspend_key_from(found) : -1;
-  terminal.key_mode = key_mode_from(found, terminal.key_fd != STDIN_FILENO, terminal.suspend_key >= 0);
-  terminal.editing = editing_keys_from(found);
+void take_mode_as_found(const console_mode& mode, handler_shared& shared, terminal_keys& keys,
+                        const termios& found) {
+  shared.found_mode = found;
+  const bool signals_read = mode.game_reads_signal_keys;
+  // As where the terminal sends the signals, the keys work even where the
+  // mode found had them off (stty -isig).
+  keys.suspend_key = keys.reads_suspend_key && !signals_read ? suspend_key_from(found) : -1;
+  keys.interrupt_key = signals_read ? editing_key(found.c_cc[VINTR]) : -1;
+  keys.quit_key = signals_read ? editing_key(found.c_cc[VQUIT]) : -1;
+  shared.key_mode = key_mode_from(found, {.reads_wait = keys.key_fd != STDIN_FILENO,
+                                          .suspend_read = keys.suspend_key >= 0,
+                                          .signals_read = signals_read});
+  keys.editing = editing_keys_from(found);
 }
 
 // Back in front, the mode on the terminal is the user's: the shell's, or
@@ -168,8 +92,8 @@ void take_mode_as_found(terminal_state& terminal, const termios& found) {
 // there means nothing changed (a continue without a stop). The handlers
 // read the modes, so every signal waits while they change, but those that
 // stop a game that has lost the front meanwhile: it must not set a mode.
-bool take_terminal_again(terminal_state& terminal) {
-  if (terminal.gone != 0 || !in_foreground()) {
+bool take_terminal_again(const console_mode& mode, handler_shared& shared, terminal_keys& keys) {
+  if (shared.gone != 0 || !in_foreground()) {
     return false;
   }
   sigset_t held;
@@ -179,17 +103,17 @@ bool take_terminal_again(terminal_state& terminal) {
   sigdelset(&held, SIGTTIN);
   (void)sigprocmask(SIG_BLOCK, &held, &before);
   termios now{};
-  if (tcgetattr(STDIN_FILENO, &now) == 0 && !is_key_mode(terminal, now)) {
-    take_mode_as_found(terminal, now);
+  if (tcgetattr(STDIN_FILENO, &now) == 0 && !is_key_mode(shared, now)) {
+    take_mode_as_found(mode, shared, keys, now);
   }
-  const bool taken = apply(terminal.key_mode);
+  const bool taken = set_terminal_mode(shared.key_mode);
   // In front, only a terminal that hung up refuses it.
   const bool hung_up = !taken && errno == EIO;
   if (taken) {
-    terminal.owned = 1;
+    shared.owned = 1;
   } else if (hung_up) {
-    terminal.gone = 1;
+    shared.gone = 1;
   }
   (void)sigprocmask(SIG_SETMASK, &before, nullptr);
-  return taken && terminal.full_screen;
+  return taken;
 }

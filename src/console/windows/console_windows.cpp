@@ -7,6 +7,7 @@
 // POSIX terminal, and the console's contents come back afterwards; on an
 // older console it is cleared through the console functions; into a file or
 // a pipe nothing is cleared.
+#include "console/alternate_screen.h"
 #include "console/console.h"
 #include "console/program.h"
 #include "console/windows/ending.h"
@@ -32,8 +33,6 @@
 
 namespace {
 
-constexpr std::string_view enter_alternate_screen = "\x1b[?1049h";
-constexpr std::string_view leave_alternate_screen = "\x1b[?1049l";
 constexpr std::string_view clear_alternate_screen = "\x1b[H\x1b[2J";
 
 // A console that does not process Ctrl+C gives it as a key.

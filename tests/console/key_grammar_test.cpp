@@ -60,6 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   "9",
                                   {key_unnamed, '9'}},
                     grouping_case{"csi_with_intermediate", "\x1b[ q1", {key_unnamed, '1'}},
+                    // urxvt's Ctrl+Shift+F5 ends in the lowest final byte, "@".
+                    grouping_case{"urxvt_ctrl_shift_f5", "\x1b[15@3", {key_unnamed, '3'}},
                     grouping_case{"alt_digit",
                                   "\x1b"
                                   "52",
