@@ -1,16 +1,36 @@
 /* The least a program that draws whole screens must do to print a
-   transcript: the file read at once, then one write per screen, each
-   starting at its clear. Written in C, so that no language runtime's start
-   counts against the game. */
+   transcript: one write per screen, each starting at its clear. The
+   transcript is read in blocks into one buffer as the screens go out, as a
+   program reads its keys, so that the floor holds no more of it at once
+   than a few screens: a copy of the whole file first would cost it more
+   than the game spends on reading its keys. Written in C, so that no
+   language runtime's start counts against the game. */
 #define _GNU_SOURCE
+#include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 static const char clear[] = "\x1b[H\x1b[2J";
+enum { block_size = 1 << 16 };
+
+/* False when the output took no more. */
+static int write_all(const char* bytes, size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(STDOUT_FILENO, bytes, size);
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      return 0;
+    }
+    bytes += written;
+    size -= (size_t)written;
+  }
+  return 1;
+}
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -18,26 +38,56 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int file = open(argv[1], O_RDONLY);
-  struct stat status;
-  if (file < 0 || fstat(file, &status) != 0) {
+  if (file < 0) {
     perror(argv[1]);
     return 2;
   }
-  const size_t size = (size_t)status.st_size;
-  char* text = malloc(size + 1);
-  if (text == NULL || read(file, text, size) != (ssize_t)size) {
-    perror(argv[1]);
-    return 2;
-  }
-  const char* start = text;
-  const char* end = text + size;
-  while (start < end) {
-    const char* next = memmem(start + 1, (size_t)(end - start - 1), clear, sizeof clear - 1);
-    next = next == NULL ? end : next;
-    if (write(STDOUT_FILENO, start, (size_t)(next - start)) < 0) {
-      return 1;
+  /* The screen being gathered sits at the buffer's start; a block is read
+     after it. The buffer grows only for a screen longer than a block. */
+  size_t capacity = 2 * block_size;
+  char* buffer = malloc(capacity);
+  size_t held = 0;
+  int at_end = 0;
+  while (buffer != NULL && (!at_end || held > 0)) {
+    if (!at_end) {
+      if (capacity - held < block_size) {
+        capacity *= 2;
+        buffer = realloc(buffer, capacity);
+        if (buffer == NULL) {
+          break;
+        }
+      }
+      const ssize_t got = read(file, buffer + held, block_size);
+      if (got < 0 && errno == EINTR) {
+        continue;
+      }
+      if (got < 0) {
+        perror(argv[1]);
+        return 2;
+      }
+      at_end = got == 0;
+      held += (size_t)got;
     }
-    start = next;
+    /* Every screen whose end is known goes out; at the end, the last too. */
+    const char* start = buffer;
+    const char* end = buffer + held;
+    while (start < end) {
+      const char* next = memmem(start + 1, (size_t)(end - start - 1), clear, sizeof clear - 1);
+      if (next == NULL && !at_end) {
+        break;
+      }
+      next = next == NULL ? end : next;
+      if (!write_all(start, (size_t)(next - start))) {
+        return 1;
+      }
+      start = next;
+    }
+    held = (size_t)(end - start);
+    memmove(buffer, start, held);
+  }
+  if (buffer == NULL) {
+    perror("floor");
+    return 2;
   }
   return 0;
 }

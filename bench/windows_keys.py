@@ -237,9 +237,10 @@ def windows_processes(exe, environment, log):
     return [program for program in programs_started(log) if program not in wine_own | {exe.name.lower()}]
 
 
-def measure(source, folder, posix_key=None):
+def measure(source, folder):
     """Builds the Windows forms of `source` in `folder` and prints their
-    figures; `posix_key` is the POSIX build's median key time, if taken."""
+    figures, each form against its own floor: wine's console decides most of
+    a key's time, so only a program on that console is a fair measure."""
     forms = build(source, folder)
     if forms is None or not shutil.which("tmux"):
         print("Windows key to settled screen: not measured (mingw-w64, wine or tmux missing)")
@@ -262,10 +263,6 @@ def measure(source, folder, posix_key=None):
                 game, floor = times[name, "game", wait], times[name, "floor", wait]
                 cells.append(f"{label}: {game * 1000:.2f} ms, floor {floor * 1000:.2f} ms, ratio {game / floor:.2f}")
             print(f"  {name + ' build':22} " + "   ".join(cells) + "   (goal 1.1)")
-        if posix_key is not None:
-            windows_key = times["virtual terminal", "game", 0.0]
-            print(f"  Windows build (virtual terminal) against the POSIX build's {posix_key * 1000:.2f} ms:"
-                  f" ratio {windows_key / posix_key:.2f} (goal 1.5)")
         if shutil.which("strace"):
             exe = forms["virtual terminal"][0]
             others = windows_processes(exe, environment, folder / "execve.log")
