@@ -74,6 +74,10 @@ bool is_c1_control(char32_t character) { return character >= 0x80 && character <
 std::string whole_character(const next_byte& next, input_state& state, const line_editing_keys& keys,
                             int first) {
   std::string character(1, static_cast<char>(first));
+  if (first >= 0x20 && first < 0x7f) {
+    // Printable ASCII, shown in every set: most of what is typed or pasted.
+    return character;
+  }
   if (keys.utf8 && (first >= 0x80 && utf8_continuations(first) == 0)) {
     return {};
   }
@@ -100,10 +104,19 @@ void lay_out_afresh(edit& editing) {
   editing.at = place_after(editing.line, start_of(editing.screen), editing.screen.width, editing.keys);
 }
 
-void show(edit& editing, const std::string& character) {
+// A character of `cells` cells written at `at`: it wraps first where it
+// does not fit on the row (a mark, of no cells, never does).
+void step_over(echo_place& at, int cells, int width) {
+  if (width > 0 && cells > 0 && at.column + cells > width) {
+    at = {.row = at.row + 1, .column = 0};
+  }
+  at.column += cells;
+}
+
+void show(edit& editing, const std::string& character, int cells) {
   editing.line += character;
   editing.echo(character);
-  editing.at = place_after(character, editing.at, editing.screen.width, editing.keys);
+  step_over(editing.at, cells, editing.screen.width);
 }
 
 int cells_of(const edit& editing, std::string_view text) {
@@ -203,9 +216,13 @@ std::size_t before_last_word(const edit& editing) {
 // A mark goes on the character before it on the screen's row; with none
 // there, the terminal would put it nowhere.
 void type_character(edit& editing, const std::string& character) {
+  if (character.empty()) {
+    return;
+  }
   const int row_start = editing.at.row == 0 ? editing.screen.start_column : 0;
-  if (!character.empty() && (columns_of(editing.keys, character) > 0 || editing.at.column > row_start)) {
-    show(editing, character);
+  const int cells = columns_of(editing.keys, character);
+  if (cells > 0 || editing.at.column > row_start) {
+    show(editing, character, cells);
   }
 }
 
@@ -249,7 +266,7 @@ void edit_with_key(edit& editing, const next_byte& next, input_state& state, int
     (void)read_escape_key(next, state);
   } else if (byte == '\t') {
     // A Tab parts words as a space does, on the screen too.
-    show(editing, " ");
+    show(editing, " ", 1);
   } else if (byte >= first_printable) {
     type_character(editing, whole_character(next, state, keys, byte));
   }
@@ -260,12 +277,8 @@ void edit_with_key(edit& editing, const next_byte& next, input_state& state, int
 echo_place place_after(std::string_view text, echo_place from, int width, const line_editing_keys& keys) {
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t size = character_size_at(text, at, keys.utf8);
-    const int cells = columns_of(keys, text.substr(at, size));
+    step_over(from, columns_of(keys, text.substr(at, size)), width);
     at += size;
-    if (width > 0 && cells > 0 && from.column + cells > width) {
-      from = {.row = from.row + 1, .column = 0};
-    }
-    from.column += cells;
   }
   return from;
 }

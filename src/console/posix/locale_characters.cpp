@@ -9,7 +9,14 @@
 
 namespace {
 
-int cells_in_locale(char32_t character) { return wcwidth(static_cast<wchar_t>(character)); }
+// ASCII is the same in every UTF-8 set: one cell a printable character,
+// none shown for a control. Answered here, since a paste is mostly ASCII
+// and the locale's answer costs a call into it each.
+int cells_of_ascii(char32_t character) { return character >= 0x20 && character < 0x7f ? 1 : -1; }
+
+int cells_in_locale(char32_t character) {
+  return character < 0x80 ? cells_of_ascii(character) : wcwidth(static_cast<wchar_t>(character));
+}
 
 // A byte of a single-byte set, as the locale reads it.
 int cells_of_byte(char32_t byte) {
@@ -24,7 +31,7 @@ locale_t utf8_locale() {
 
 int cells_in_utf8(char32_t character) {
   if (character < 0x80) {
-    return character >= 0x20 && character < 0x7f ? 1 : -1;
+    return cells_of_ascii(character);
   }
   if (utf8_locale() == static_cast<locale_t>(nullptr)) {
     return -1;
