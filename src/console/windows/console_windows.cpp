@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -271,25 +272,24 @@ std::optional<DWORD> found_mode(HANDLE handle) {
   return mode;
 }
 
-// The whole buffer blanked, the cursor home. The buffer's size is asked
-// for at each clear, since a resize of the window may have changed it. The
-// game writes in the console's colours, so once every cell has them only
-// the characters need blanking (the console gives the cells that a resize
-// adds the colours in use).
+// The whole buffer blanked, the cursor home, in as few round trips to the
+// console as it takes: a fill runs on from row to row and stops at the
+// buffer's end, so a count as large as any buffer blanks the buffer as it
+// is now, after any resize, with no size asked for. The game writes in the
+// console's colours, so once every cell has them only the characters need
+// blanking (the console gives the cells that a resize adds the colours in
+// use).
 void clear_through_console_api() {
+  constexpr DWORD any_buffer = DWORD{SHRT_MAX} * DWORD{SHRT_MAX};
   const COORD home{0, 0};
-  CONSOLE_SCREEN_BUFFER_INFO buffer{};
-  if (GetConsoleScreenBufferInfo(console.output, &buffer) == 0) {
-    return;
-  }
-  const DWORD cells = static_cast<DWORD>(std::max<SHORT>(buffer.dwSize.X, 0)) *
-                      static_cast<DWORD>(std::max<SHORT>(buffer.dwSize.Y, 0));
   DWORD done = 0;
   if (!console.cells_coloured) {
+    CONSOLE_SCREEN_BUFFER_INFO buffer{};
     console.cells_coloured =
-        FillConsoleOutputAttribute(console.output, buffer.wAttributes, cells, home, &done) != 0;
+        GetConsoleScreenBufferInfo(console.output, &buffer) != 0 &&
+        FillConsoleOutputAttribute(console.output, buffer.wAttributes, any_buffer, home, &done) != 0;
   }
-  (void)FillConsoleOutputCharacterW(console.output, L' ', cells, home, &done);
+  (void)FillConsoleOutputCharacterW(console.output, L' ', any_buffer, home, &done);
   (void)SetConsoleCursorPosition(console.output, home);
 }
 
