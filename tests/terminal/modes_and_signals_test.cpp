@@ -650,15 +650,17 @@ TEST_F(on_terminal, a_second_reader_on_the_terminal_neither_ends_the_game_nor_st
 }
 
 // On a terminal that is not the controlling one of the game's session (as
-// under setsid), the terminal's signal keys would signal the jobs of
-// another session: the game takes them as keys, ends as their signals
-// would, and gives the terminal back; the suspend key names nothing, since
-// nothing could resume the game. The session reports the game's death by a
+// under setsid, or with the session's own terminal elsewhere), the
+// terminal's signal keys would signal the jobs of another session: the game
+// takes them as keys, ends as their signals would, and gives the terminal
+// back; the suspend key names nothing, since nothing on that terminal could
+// resume the game. Under setsid the session reports the game's death by a
 // signal as the shell does, 128 and the signal.
 struct not_controlling_case {
   const char* name;
   const char* keys;
-  int status;
+  int signal_number;               // the one the game dies of; 0: it closes with status 0
+  bool session_terminal_elsewhere; // else under setsid, with no controlling terminal
 };
 
 class on_a_terminal_that_is_not_the_controlling_one
@@ -671,22 +673,42 @@ bool keys_and_signal_keys_taken_unechoed(const termios& mode) {
 
 TEST_P(on_a_terminal_that_is_not_the_controlling_one,
        the_game_reads_the_signal_keys_and_gives_the_terminal_back) {
-  start_on_terminal(session, {.without_controlling_terminal = true});
+  const not_controlling_case& form = GetParam();
+  start_on_terminal(session, {.without_controlling_terminal = !form.session_terminal_elsewhere,
+                              .controlling_terminal_elsewhere = form.session_terminal_elsewhere});
   found = session.found;
   ASSERT_TRUE(wait_for_screen(session, menu_end));
   ASSERT_TRUE(wait_for_mode(session, keys_and_signal_keys_taken_unechoed));
-  type(session, GetParam().keys);
-  expect_exit_with_terminal_found(GetParam().status);
+  type(session, form.keys);
+  const int status = wait_for_end(session);
+  if (form.signal_number == 0) {
+    EXPECT_TRUE(exited_with(status, 0));
+  } else if (form.session_terminal_elsewhere) {
+    EXPECT_TRUE(killed_by(status, form.signal_number));
+  } else {
+    EXPECT_TRUE(exited_with(status, 128 + form.signal_number));
+  }
+  expect_terminal_found();
 }
 
-INSTANTIATE_TEST_SUITE_P(keys, on_a_terminal_that_is_not_the_controlling_one,
-                         testing::Values(not_controlling_case{"three_closes", "3", 0},
-                                         not_controlling_case{"ctrl_c_interrupts", "\x03", 128 + SIGINT},
-                                         not_controlling_case{"ctrl_backslash_quits", "\x1c", 128 + SIGQUIT},
-                                         not_controlling_case{"ctrl_z_names_nothing",
-                                                              "\x1a"
-                                                              "3",
-                                                              0}),
-                         named_cases::by_name);
+INSTANTIATE_TEST_SUITE_P(
+    keys, on_a_terminal_that_is_not_the_controlling_one,
+    testing::Values(not_controlling_case{"three_closes", "3", 0, false},
+                    not_controlling_case{"ctrl_c_interrupts", "\x03", SIGINT, false},
+                    not_controlling_case{"ctrl_backslash_quits", "\x1c", SIGQUIT, false},
+                    not_controlling_case{"ctrl_z_names_nothing",
+                                         "\x1a"
+                                         "3",
+                                         0, false},
+                    not_controlling_case{"elsewhere_three_closes", "3", 0, true},
+                    not_controlling_case{"elsewhere_ctrl_c_interrupts", "\x03", SIGINT, true},
+                    not_controlling_case{"elsewhere_ctrl_backslash_quits", "\x1c", SIGQUIT, true},
+                    // The shell on the session's own terminal could resume a
+                    // stop, but nobody on this one would know to.
+                    not_controlling_case{"elsewhere_ctrl_z_names_nothing",
+                                         "\x1a"
+                                         "3",
+                                         0, true}),
+    named_cases::by_name);
 
 } // namespace
