@@ -98,6 +98,22 @@ TEST_F(on_terminal, a_stop_signal_ignored_at_start_stays_ignored) {
   EXPECT_EQ(occurrences_of(session.output, leave_alternate), 1u);
 }
 
+// In the session's own group, as a terminal's command `sh -c 'tictactoe'`
+// runs it, nothing could resume a stop: Ctrl+Z names nothing, and the game
+// keeps its screen and the keys typed after it.
+TEST_F(on_terminal, ctrl_z_names_nothing_in_the_sessions_own_group) {
+  ASSERT_TRUE(start({.in_the_sessions_group = true}));
+  ASSERT_TRUE(start_two_player_series("ana marko"));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
+  type(session, "\x1a");
+  type(session, "5");
+  ASSERT_TRUE(wait_for_screen(session, marko_to_move));
+  // Ctrl+C would end the session's leader too.
+  kill(session.game, SIGTERM);
+  expect_death_with_terminal_found(SIGTERM);
+  EXPECT_EQ(occurrences_of(session.output, leave_alternate), 1u);
+}
+
 TEST_F(on_terminal, a_resize_draws_the_screen_again_once_wherever_a_key_is_awaited) {
   ASSERT_TRUE(start());
   expect_drawn_again_once([&] { resize(session, 30, 90); });
@@ -578,6 +594,23 @@ TEST_F(on_terminal, a_resize_while_keys_typed_ahead_are_read_still_takes_the_alt
 
 // Ctrl+Z, then bg: the game runs on in the background, where a resize
 // draws nothing on the shell's screen; fg brings its screen back once.
+// Started with `&` and brought to the front with fg: the kernel stops the
+// game before it touches the terminal, and the continue that fg sends is
+// not a second drawing of the title it has not drawn yet.
+TEST_F(on_terminal, a_game_started_in_the_background_draws_its_title_once_in_front) {
+  start_on_terminal(session, {.started_in_background = true});
+  found = session.found;
+  ASSERT_TRUE(wait_for_stop(session));
+  EXPECT_EQ(session.output, "");
+  EXPECT_TRUE(same_mode(mode_of(session), found));
+  ASSERT_TRUE(give_the_front_back(session));
+  kill(session.game, SIGCONT);
+  ASSERT_TRUE(wait_for_screen(session, menu_end));
+  type(session, "3");
+  expect_exit_with_terminal_found(0);
+  EXPECT_EQ(occurrences_of(session.output, menu_end), 1u);
+}
+
 TEST_F(on_terminal, a_resize_while_running_in_the_background_draws_nothing) {
   ASSERT_TRUE(start());
   const std::string shown = last_screen();

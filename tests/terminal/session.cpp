@@ -210,7 +210,9 @@ struct leader_ends {
 };
 
 [[noreturn]] void exec_game_on_terminal(leader_ends ends, int go, const start_options& options) {
-  setpgid(0, 0);
+  if (!options.in_the_sessions_group) {
+    setpgid(0, 0);
+  }
   char ready = 0;
   if (read(go, &ready, 1) != 1) {
     _exit(121);
@@ -298,9 +300,11 @@ void give_the_front_to_the_game(int /*signal_number*/) { tcsetpgrp(leader_termin
     close(go[1]);
     exec_game_on_terminal(ends, go[0], options);
   }
-  setpgid(game, game);
+  if (!options.in_the_sessions_group) {
+    setpgid(game, game);
+  }
   if (!options.started_in_background) {
-    tcsetpgrp(controlling, game);
+    tcsetpgrp(controlling, getpgid(game));
   }
   // Set after the fork: the game inherits none of it.
   leader_terminal = controlling;

@@ -40,6 +40,10 @@ struct start_options {
   // `tictactoe </dev/pts/5 >/dev/pts/5` typed in a shell on another
   // terminal. The game's group is that shell's job, which can be resumed.
   bool controlling_terminal_elsewhere = false;
+  // The game in the session's own group, beside the session's leader, as
+  // a terminal's command `sh -c 'tictactoe; echo'` runs it: nothing in the
+  // session could resume it after a stop.
+  bool in_the_sessions_group = false;
   // Started as a job in the background (`&`): the leader keeps the front.
   bool started_in_background = false;
   // Typed before the game starts, in the write that ran its command: the
