@@ -500,6 +500,26 @@ INSTANTIATE_TEST_SUITE_P(signals, signals_at_a_name,
                                          signal_case{"quit", SIGQUIT}, signal_case{"stop", SIGTSTP}),
                          named_cases::by_name);
 
+// Keys that reach the terminal while the game cannot read them (stopped
+// by SIGSTOP here) are the game's too: an ending signal leaves none of
+// them for the shell's next line.
+TEST_F(on_terminal, an_ending_signal_leaves_no_unread_key_for_the_shell) {
+  ASSERT_TRUE(start());
+  kill(session.game, SIGSTOP);
+  ASSERT_TRUE(wait_for_stop(session));
+  const std::string typed = "echo leaked\r";
+  type(session, typed);
+  for (int tries = 0; tries < 500 && unread_keys(session) < static_cast<int>(typed.size()); ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(unread_keys(session), static_cast<int>(typed.size()));
+  // Delivered before the game runs on, so that it never reads them.
+  kill(session.game, SIGTERM);
+  kill(session.game, SIGCONT);
+  expect_death_with_terminal_found(SIGTERM);
+  EXPECT_EQ(bytes_left_in_terminal(session), 0u);
+}
+
 struct keys_terminal_case {
   const char* name;
   bool controlling; // the terminal is the game's controlling one, as it is not under `setsid -w`
