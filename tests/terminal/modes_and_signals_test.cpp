@@ -98,6 +98,22 @@ TEST_F(on_terminal, a_stop_signal_ignored_at_start_stays_ignored) {
   EXPECT_EQ(occurrences_of(session.output, leave_alternate), 1u);
 }
 
+// In the session's own group, as a terminal's command `sh -c 'tictactoe'`
+// runs it, nothing could resume a stop: Ctrl+Z names nothing, and the game
+// keeps its screen and the keys typed after it.
+TEST_F(on_terminal, ctrl_z_names_nothing_in_the_sessions_own_group) {
+  ASSERT_TRUE(start({.in_the_sessions_group = true}));
+  ASSERT_TRUE(start_two_player_series("ana marko"));
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
+  type(session, "\x1a");
+  type(session, "5");
+  ASSERT_TRUE(wait_for_screen(session, marko_to_move));
+  // Ctrl+C would end the session's leader too.
+  kill(session.game, SIGTERM);
+  expect_death_with_terminal_found(SIGTERM);
+  EXPECT_EQ(occurrences_of(session.output, leave_alternate), 1u);
+}
+
 TEST_F(on_terminal, a_resize_draws_the_screen_again_once_wherever_a_key_is_awaited) {
   ASSERT_TRUE(start());
   expect_drawn_again_once([&] { resize(session, 30, 90); });
@@ -484,6 +500,26 @@ INSTANTIATE_TEST_SUITE_P(signals, signals_at_a_name,
                                          signal_case{"quit", SIGQUIT}, signal_case{"stop", SIGTSTP}),
                          named_cases::by_name);
 
+// Keys that reach the terminal while the game cannot read them (stopped
+// by SIGSTOP here) are the game's too: an ending signal leaves none of
+// them for the shell's next line.
+TEST_F(on_terminal, an_ending_signal_leaves_no_unread_key_for_the_shell) {
+  ASSERT_TRUE(start());
+  kill(session.game, SIGSTOP);
+  ASSERT_TRUE(wait_for_stop(session));
+  const std::string typed = "echo leaked\r";
+  type(session, typed);
+  for (int tries = 0; tries < 500 && unread_keys(session) < static_cast<int>(typed.size()); ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(unread_keys(session), static_cast<int>(typed.size()));
+  // Delivered before the game runs on, so that it never reads them.
+  kill(session.game, SIGTERM);
+  kill(session.game, SIGCONT);
+  expect_death_with_terminal_found(SIGTERM);
+  EXPECT_EQ(bytes_left_in_terminal(session), 0u);
+}
+
 struct keys_terminal_case {
   const char* name;
   bool controlling; // the terminal is the game's controlling one, as it is not under `setsid -w`
@@ -578,6 +614,23 @@ TEST_F(on_terminal, a_resize_while_keys_typed_ahead_are_read_still_takes_the_alt
 
 // Ctrl+Z, then bg: the game runs on in the background, where a resize
 // draws nothing on the shell's screen; fg brings its screen back once.
+// Started with `&` and brought to the front with fg: the kernel stops the
+// game before it touches the terminal, and the continue that fg sends is
+// not a second drawing of the title it has not drawn yet.
+TEST_F(on_terminal, a_game_started_in_the_background_draws_its_title_once_in_front) {
+  start_on_terminal(session, {.started_in_background = true});
+  found = session.found;
+  ASSERT_TRUE(wait_for_stop(session));
+  EXPECT_EQ(session.output, "");
+  EXPECT_TRUE(same_mode(mode_of(session), found));
+  ASSERT_TRUE(give_the_front_back(session));
+  kill(session.game, SIGCONT);
+  ASSERT_TRUE(wait_for_screen(session, menu_end));
+  type(session, "3");
+  expect_exit_with_terminal_found(0);
+  EXPECT_EQ(occurrences_of(session.output, menu_end), 1u);
+}
+
 TEST_F(on_terminal, a_resize_while_running_in_the_background_draws_nothing) {
   ASSERT_TRUE(start());
   const std::string shown = last_screen();
@@ -650,15 +703,17 @@ TEST_F(on_terminal, a_second_reader_on_the_terminal_neither_ends_the_game_nor_st
 }
 
 // On a terminal that is not the controlling one of the game's session (as
-// under setsid), the terminal's signal keys would signal the jobs of
-// another session: the game takes them as keys, ends as their signals
-// would, and gives the terminal back; the suspend key names nothing, since
-// nothing could resume the game. The session reports the game's death by a
+// under setsid, or with the session's own terminal elsewhere), the
+// terminal's signal keys would signal the jobs of another session: the game
+// takes them as keys, ends as their signals would, and gives the terminal
+// back; the suspend key names nothing, since nothing on that terminal could
+// resume the game. Under setsid the session reports the game's death by a
 // signal as the shell does, 128 and the signal.
 struct not_controlling_case {
   const char* name;
   const char* keys;
-  int status;
+  int signal_number;               // the one the game dies of; 0: it closes with status 0
+  bool session_terminal_elsewhere; // else under setsid, with no controlling terminal
 };
 
 class on_a_terminal_that_is_not_the_controlling_one
@@ -671,22 +726,42 @@ bool keys_and_signal_keys_taken_unechoed(const termios& mode) {
 
 TEST_P(on_a_terminal_that_is_not_the_controlling_one,
        the_game_reads_the_signal_keys_and_gives_the_terminal_back) {
-  start_on_terminal(session, {.without_controlling_terminal = true});
+  const not_controlling_case& form = GetParam();
+  start_on_terminal(session, {.without_controlling_terminal = !form.session_terminal_elsewhere,
+                              .controlling_terminal_elsewhere = form.session_terminal_elsewhere});
   found = session.found;
   ASSERT_TRUE(wait_for_screen(session, menu_end));
   ASSERT_TRUE(wait_for_mode(session, keys_and_signal_keys_taken_unechoed));
-  type(session, GetParam().keys);
-  expect_exit_with_terminal_found(GetParam().status);
+  type(session, form.keys);
+  const int status = wait_for_end(session);
+  if (form.signal_number == 0) {
+    EXPECT_TRUE(exited_with(status, 0));
+  } else if (form.session_terminal_elsewhere) {
+    EXPECT_TRUE(killed_by(status, form.signal_number));
+  } else {
+    EXPECT_TRUE(exited_with(status, 128 + form.signal_number));
+  }
+  expect_terminal_found();
 }
 
-INSTANTIATE_TEST_SUITE_P(keys, on_a_terminal_that_is_not_the_controlling_one,
-                         testing::Values(not_controlling_case{"three_closes", "3", 0},
-                                         not_controlling_case{"ctrl_c_interrupts", "\x03", 128 + SIGINT},
-                                         not_controlling_case{"ctrl_backslash_quits", "\x1c", 128 + SIGQUIT},
-                                         not_controlling_case{"ctrl_z_names_nothing",
-                                                              "\x1a"
-                                                              "3",
-                                                              0}),
-                         named_cases::by_name);
+INSTANTIATE_TEST_SUITE_P(
+    keys, on_a_terminal_that_is_not_the_controlling_one,
+    testing::Values(not_controlling_case{"three_closes", "3", 0, false},
+                    not_controlling_case{"ctrl_c_interrupts", "\x03", SIGINT, false},
+                    not_controlling_case{"ctrl_backslash_quits", "\x1c", SIGQUIT, false},
+                    not_controlling_case{"ctrl_z_names_nothing",
+                                         "\x1a"
+                                         "3",
+                                         0, false},
+                    not_controlling_case{"elsewhere_three_closes", "3", 0, true},
+                    not_controlling_case{"elsewhere_ctrl_c_interrupts", "\x03", SIGINT, true},
+                    not_controlling_case{"elsewhere_ctrl_backslash_quits", "\x1c", SIGQUIT, true},
+                    // The shell on the session's own terminal could resume a
+                    // stop, but nobody on this one would know to.
+                    not_controlling_case{"elsewhere_ctrl_z_names_nothing",
+                                         "\x1a"
+                                         "3",
+                                         0, true}),
+    named_cases::by_name);
 
 } // namespace

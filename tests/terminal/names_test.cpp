@@ -322,6 +322,19 @@ TEST_F(on_terminal, a_name_typed_while_the_screens_go_into_a_file_starts_where_t
   EXPECT_TRUE(killed_by(wait_for_end(session), SIGINT));
 }
 
+// A terminal that never answers where its cursor is (this one) is asked
+// once: the next name's first key does not wait for an answer again.
+TEST_F(on_terminal, a_terminal_that_does_not_tell_its_cursor_is_asked_once) {
+  ASSERT_TRUE(start({.output = output_to::file}));
+  type(session, "2ana\r");
+  ASSERT_TRUE(wait_for(session, "ana\r\n"));
+  type(session, "marko\r");
+  ASSERT_TRUE(wait_for(session, "marko\r\n"));
+  type(session, "\x03");
+  EXPECT_TRUE(killed_by(wait_for_end(session), SIGINT));
+  EXPECT_EQ(occurrences_of(session.output, "\x1b[6n"), 1u);
+}
+
 TEST_F(on_terminal, enter_ends_a_name_without_the_terminal_mapping_it) {
   ASSERT_TRUE(start({.found_without_icrnl = true}));
   ASSERT_TRUE(choose_series("1"));

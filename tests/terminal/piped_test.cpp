@@ -213,6 +213,32 @@ TEST_F(on_terminal, a_stop_and_continue_with_the_screens_into_a_file_adds_nothin
   EXPECT_TRUE(same_transcript(written, run_piped("3").output));
 }
 
+// As `cat | tictactoe` on a terminal: keys from a pipe that goes on, the
+// screens to the terminal. Each screen shows before the game waits for the
+// next key, not only once the keys end.
+TEST_F(on_terminal, keys_from_a_pipe_that_goes_on_get_each_screen_before_the_next_key) {
+  start_on_terminal(session, {.keys_from_pipe = true});
+  ASSERT_TRUE(wait_for_screen(session, menu_end));
+  write_keys_pipe(session, "2ana marko\n");
+  ASSERT_TRUE(wait_for_screen(session, ana_to_move));
+  close_keys_pipe(session);
+  EXPECT_TRUE(exited_with(wait_for_end(session), 1));
+}
+
+// As `cat | tictactoe &`: screens for a terminal on which the game is in
+// the background wait until it is in front; the kernel stops the game
+// before it has written anything.
+TEST_F(on_terminal, screens_of_a_game_started_in_the_background_wait_for_the_front) {
+  start_on_terminal(session, {.keys_from_pipe = true, .started_in_background = true});
+  ASSERT_TRUE(wait_for_stop(session));
+  EXPECT_EQ(session.output, "");
+  ASSERT_TRUE(give_the_front_back(session));
+  kill(session.game, SIGCONT);
+  ASSERT_TRUE(wait_for_screen(session, menu_end));
+  write_keys_pipe(session, "3");
+  EXPECT_TRUE(exited_with(wait_for_end(session), 0));
+}
+
 struct keys_terminal_case {
   const char* name;
   bool controlling; // the terminal the keys come from is the game's controlling one

@@ -206,10 +206,13 @@ struct leader_ends {
   int report = -1;
   int output_pipe = -1;
   int output_file = -1;
+  int keys_pipe = -1; // the read end, for keys_from_pipe
 };
 
 [[noreturn]] void exec_game_on_terminal(leader_ends ends, int go, const start_options& options) {
-  setpgid(0, 0);
+  if (!options.in_the_sessions_group) {
+    setpgid(0, 0);
+  }
   char ready = 0;
   if (read(go, &ready, 1) != 1) {
     _exit(121);
@@ -237,6 +240,9 @@ struct leader_ends {
     fflush(input);
     dup2(fileno(input), STDIN_FILENO);
     lseek(STDIN_FILENO, 0, SEEK_SET);
+  }
+  if (options.keys_from_pipe) {
+    dup2(ends.keys_pipe, STDIN_FILENO);
   }
   if (options.latin1_locale) {
     setenv("LOCPATH", latin1_locale_folder, 1);
@@ -272,7 +278,19 @@ void give_the_front_to_the_game(int /*signal_number*/) { tcsetpgrp(leader_termin
   signal(SIGHUP, SIG_IGN);
   signal(SIGPIPE, SIG_IGN);
   setsid();
-  ioctl(ends.slave, TIOCSCTTY, 0);
+  int controlling = ends.slave;
+  if (options.controlling_terminal_elsewhere) {
+    // Held open for as long as the leader runs: a master closed would hang
+    // the session's terminal up.
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    const char* name =
+        master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 ? nullptr : ptsname(master);
+    controlling = name == nullptr ? -1 : open(name, O_RDWR | O_NOCTTY);
+    if (controlling < 0) {
+      _exit(123);
+    }
+  }
+  ioctl(controlling, TIOCSCTTY, 0);
   std::array<int, 2> go{};
   if (pipe(go.data()) != 0) {
     _exit(120);
@@ -282,10 +300,14 @@ void give_the_front_to_the_game(int /*signal_number*/) { tcsetpgrp(leader_termin
     close(go[1]);
     exec_game_on_terminal(ends, go[0], options);
   }
-  setpgid(game, game);
-  tcsetpgrp(ends.slave, game);
+  if (!options.in_the_sessions_group) {
+    setpgid(game, game);
+  }
+  if (!options.started_in_background) {
+    tcsetpgrp(controlling, getpgid(game));
+  }
   // Set after the fork: the game inherits none of it.
-  leader_terminal = ends.slave;
+  leader_terminal = controlling;
   leader_game = game;
   signal(SIGTTOU, SIG_IGN);
   signal(SIGUSR1, take_the_front_for_the_leader);
@@ -479,6 +501,7 @@ terminal_session::~terminal_session() {
   close_fd(report);
   close_fd(output_pipe);
   close_fd(output_file);
+  close_fd(keys_pipe);
   if (leader > 0) {
     // It ends once it has seen the game end.
     reap(leader, after_ms(patience_ms));
@@ -546,6 +569,10 @@ void start_on_terminal(terminal_session& session, start_options options) {
   if (to_a_file(options.output)) {
     session.output_file = open_output_file();
   }
+  std::array<int, 2> keys{-1, -1};
+  if (options.keys_from_pipe) {
+    keys = make_pipe();
+  }
   session.leader = fork();
   if (session.leader == 0) {
     close(session.master);
@@ -553,8 +580,12 @@ void start_on_terminal(terminal_session& session, start_options options) {
     if (output[0] >= 0) {
       close(output[0]);
     }
-    run_leader({session.slave, slave_name.c_str(), report[1], output[1], session.output_file}, options);
+    close_fd(keys[1]);
+    run_leader({session.slave, slave_name.c_str(), report[1], output[1], session.output_file, keys[0]},
+               options);
   }
+  close_fd(keys[0]);
+  session.keys_pipe = keys[1];
   close(report[1]);
   if (output[1] >= 0) {
     close(output[1]);
@@ -570,6 +601,14 @@ void start_on_terminal(terminal_session& session, start_options options) {
 void type(terminal_session& session, const std::string& bytes) {
   write_all(session.master, bytes.data(), bytes.size());
 }
+
+void write_keys_pipe(terminal_session& session, const std::string& bytes) {
+  // A game that has ended fails the test, not the test's process.
+  signal(SIGPIPE, SIG_IGN);
+  write_all(session.keys_pipe, bytes.data(), bytes.size());
+}
+
+void close_keys_pipe(terminal_session& session) { close_fd(session.keys_pipe); }
 
 bool wait_for(terminal_session& session, const std::string& text) {
   const auto deadline = after_ms(patience_ms);

@@ -31,8 +31,21 @@ struct start_options {
   bool latin1_locale = false;         // ... or a single-byte one, ISO 8859-1 (latin1_locale_ready())
   // Standard input a file holding these bytes instead of the terminal.
   const char* input_file = nullptr;
+  // Standard input a pipe that the test writes into (keys_pipe), as with
+  // `cat | tictactoe`: input that goes on, from no terminal.
+  bool keys_from_pipe = false;
   bool other_editing_keys = false; // erase, kill and word erase on Ctrl+X, Ctrl+K, Ctrl+T
   bool without_controlling_terminal = false;
+  // The game's session has a controlling terminal, but another one: as
+  // `tictactoe </dev/pts/5 >/dev/pts/5` typed in a shell on another
+  // terminal. The game's group is that shell's job, which can be resumed.
+  bool controlling_terminal_elsewhere = false;
+  // The game in the session's own group, beside the session's leader, as
+  // a terminal's command `sh -c 'tictactoe; echo'` runs it: nothing in the
+  // session could resume it after a stop.
+  bool in_the_sessions_group = false;
+  // Started as a job in the background (`&`): the leader keeps the front.
+  bool started_in_background = false;
   // Typed before the game starts, in the write that ran its command: the
   // keys wait on the terminal, in the mode it was found in.
   const char* typed_ahead = nullptr;
@@ -51,6 +64,7 @@ struct terminal_session {
   int report = -1;      // the leader's reports: the game's pid, then wait statuses
   int output_pipe = -1; // the game's output when it goes to a pipe
   int output_file = -1; // ... or to a file
+  int keys_pipe = -1;   // the write end of the game's standard input, when a pipe
   pid_t leader = -1;
   pid_t game = -1;
   termios found{};    // the terminal's mode before the game started
@@ -72,6 +86,10 @@ void start_on_terminal(terminal_session& session, start_options options = {});
 bool latin1_locale_ready();
 
 void type(terminal_session& session, const std::string& bytes);
+
+// Writes into the game's standard input (keys_from_pipe), and closes it.
+void write_keys_pipe(terminal_session& session, const std::string& bytes);
+void close_keys_pipe(terminal_session& session);
 
 // Reads until `text` shows up after what an earlier wait found; true if it
 // came within the time limit. Tests wait for whole screens; this is for
