@@ -86,6 +86,22 @@ void close_the_rest() {
   }
 }
 
+// Every signal at its default and none blocked, as an interactive shell
+// starts a job, whatever the test itself was started with: a background
+// job of a script, say, has SIGINT and SIGQUIT ignored, and the game would
+// rightly keep them so. A test that wants a signal found ignored sets it
+// after this.
+void take_the_signals_a_shell_gives_a_job() {
+  for (int number = 1; number < NSIG; ++number) {
+    if (number != SIGKILL && number != SIGSTOP) {
+      (void)signal(number, SIG_DFL);
+    }
+  }
+  sigset_t none{};
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 [[noreturn]] void exec_game(const std::vector<std::string>& arguments = {}) {
   std::vector<char*> argv{const_cast<char*>("tictactoe")};
   for (const std::string& argument : arguments) {
@@ -217,6 +233,7 @@ struct leader_ends {
   if (read(go, &ready, 1) != 1) {
     _exit(121);
   }
+  take_the_signals_a_shell_gives_a_job();
   signal(SIGHUP, options.ignore_hangup ? SIG_IGN : SIG_DFL);
   signal(SIGPIPE, options.ignore_broken_pipe ? SIG_IGN : SIG_DFL);
   signal(SIGTSTP, options.ignore_stop ? SIG_IGN : SIG_DFL);
@@ -418,6 +435,7 @@ piped_game start_piped_game(const piped_options& options) {
   if (game.pid == 0) {
     // A group of its own, so that whatever it starts is killed with it.
     setpgid(0, 0);
+    take_the_signals_a_shell_gives_a_job();
     signal(SIGPIPE, options.ignore_broken_pipe ? SIG_IGN : SIG_DFL);
     dup2(in[0], STDIN_FILENO);
     redirect_output(options.output, -1, out[1], game.file);
