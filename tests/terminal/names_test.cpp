@@ -272,7 +272,8 @@ TEST_F(on_terminal, a_name_over_the_margin_is_erased_right_after_a_resize) {
   screen.height = narrow_rows;
   show(screen, first_name_screen(*erased));
   EXPECT_EQ(screen.fault, "");
-  EXPECT_EQ(text_from(screen, 1, 0), "1. Igrac: " + std::string(15, 'x'));
+  EXPECT_EQ(text_from(screen, 1, 0), "1. Igrac: " + std::string(15, 'x'))
+      << testing::PrintToString(session.output.substr(session.output.find(first_name_prompt)));
   type(session, "\x03");
   expect_death_with_terminal_found(SIGINT);
 }

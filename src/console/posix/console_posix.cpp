@@ -163,7 +163,8 @@ void send_before_waiting(posix_console& state) {
 // What the wait saw. What the terminal has already is taken without a
 // wait, so that nothing goes out that a key typed meanwhile replaces.
 input_event wait_for_keys(posix_console& state, byte_wait wait, long long deadline_ms) {
-  const input_event now = read_terminal_now(state.terminal, state.keys.key_fd, state.block);
+  const input_event now =
+      read_terminal_now(state.terminal, state.keys.key_fd, state.block, wait == byte_wait::new_input);
   if (now != input_event::no_bytes) {
     return now;
   }

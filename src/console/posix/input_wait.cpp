@@ -68,9 +68,14 @@ long long now_ms() {
   return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-input_event read_terminal_now(handler_shared& terminal, int key_fd, input_block& block) {
+input_event read_terminal_now(handler_shared& terminal, int key_fd, input_block& block, bool watch_redraws) {
   if (away_from_the_front(terminal)) {
     return input_event::no_bytes;
+  }
+  pollfd request{terminal.redraw_pipe[0], POLLIN, 0};
+  if (watch_redraws && request.fd >= 0 && poll(&request, 1, 0) > 0) {
+    (void)take_redraw_requests(terminal);
+    return input_event::draw_again;
   }
   return read_block(terminal, key_fd, block, 0);
 }

@@ -37,7 +37,9 @@ long long now_ms();
 
 // The bytes the terminal has now, without waiting: no_bytes where it has
 // none, or where the game is away from the front, where a read would stop it.
-input_event read_terminal_now(handler_shared& terminal, int key_fd, input_block& block);
+// Where `watch_redraws`, a handler's request that is already there comes
+// first, as draw_again: keys typed after a resize are taken at its width.
+input_event read_terminal_now(handler_shared& terminal, int key_fd, input_block& block, bool watch_redraws);
 
 // Waits for bytes from the terminal until `deadline_ms` (below 0: as long
 // as it takes). Where `watch_redraws`, a handler's request ends the wait as
