@@ -175,7 +175,10 @@ input_event wait_for_keys(posix_console& state, byte_wait wait, long long deadli
 // The terminal taken again where it is the game's to take; true where the
 // screen is the game's to draw.
 bool take_back_to_draw(posix_console& state) {
-  (void)take_terminal_again(state.mode, state.terminal, state.keys);
+  const bool given_back = state.terminal.owned == 0;
+  if (take_terminal_again(state.mode, state.terminal, state.keys) && given_back) {
+    ++state.returns_to_front;
+  }
   return state.mode.full_screen && state.output.terminal_is_the_games();
 }
 
@@ -275,21 +278,37 @@ void place_name(const posix_console& state, name_screen& screen) {
 // Where the screens go elsewhere, the echo's start is asked of the
 // terminal when the line's first key comes: by then whatever shows the
 // prompt (a tee) has shown it. The key waits behind the report, and the
-// editor lays the line out again from the start it now has. A terminal
-// that did not answer once is not asked again.
+// editor lays the line out again from the start it now has. Back from a
+// stop, the shell has moved the cursor: the start is asked again at the
+// next key and the line so far shown there, as a shell's line is. A
+// terminal that did not answer once is not asked again.
 next_byte column_from_terminal(posix_console& state, name_screen& screen) {
   bool column_unknown = state.cursor_reported;
-  return [&state, &screen, column_unknown](byte_wait wait) mutable {
+  bool show_line_again = false;
+  int returns_seen = state.returns_to_front;
+  return [&state, &screen, column_unknown, show_line_again, returns_seen](byte_wait wait) mutable {
     const int byte = next_terminal_byte(state, wait);
-    if (!column_unknown || byte < 0) {
+    if (returns_seen != state.returns_to_front) {
+      returns_seen = state.returns_to_front;
+      column_unknown = true;
+      show_line_again = true;
+    }
+    if (!column_unknown || byte < 0 || wait != byte_wait::new_input) {
       return byte;
     }
     column_unknown = false;
     keep_byte(byte, state.pending);
-    const int column = ask_cursor_column(state.terminal, state.keys, state.block);
+    const int column =
+        state.cursor_reported ? ask_cursor_column(state.terminal, state.keys, state.block) : -1;
     state.cursor_reported = column >= 0;
     if (state.cursor_reported) {
       screen.start_column = screen.width > 0 ? column % screen.width : column;
+    } else if (show_line_again) {
+      screen.start_column = 0;
+    }
+    if (show_line_again) {
+      show_line_again = false;
+      echo_typing(state, state.typed);
     }
     return draw_again_now;
   };
