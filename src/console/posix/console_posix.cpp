@@ -21,6 +21,7 @@
 #include "console/line_editor.h"
 #include "console/program.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <iostream>
@@ -176,7 +177,10 @@ input_event wait_for_keys(posix_console& state, byte_wait wait, long long deadli
 // The terminal taken again where it is the game's to take; true where the
 // screen is the game's to draw.
 bool take_back_to_draw(posix_console& state) {
-  (void)take_terminal_again(state.mode, state.terminal, state.keys);
+  const bool given_back = state.terminal.owned == 0;
+  if (take_terminal_again(state.mode, state.terminal, state.keys) && given_back) {
+    ++state.returns_to_front;
+  }
   return state.mode.full_screen && state.output.terminal_is_the_games();
 }
 
@@ -273,16 +277,33 @@ void place_name(const posix_console& state, name_screen& screen) {
   screen.start_column = place_after(prompt, {}, screen.width, state.keys.editing).column;
 }
 
+// Where the editor has left the terminal's cursor: after the line so far,
+// in the last column where it fills its row, as a terminal reports it.
+int column_after_line(const posix_console& state, const name_screen& screen) {
+  const echo_place end =
+      place_after(state.typed, {.row = 0, .column = screen.start_column}, screen.width, state.keys.editing);
+  return screen.width > 0 ? std::min(end.column, screen.width - 1) : end.column;
+}
+
 // Where the screens go elsewhere, the echo's start is asked of the
 // terminal when the line's first key comes: by then whatever shows the
 // prompt (a tee) has shown it. The key waits behind the report, and the
-// editor lays the line out again from the start it now has. A terminal
-// that did not answer once is not asked again.
+// editor lays the line out again from the start it now has. Back from a
+// stop, it is asked again at the next key: where the shell has moved the
+// cursor, the line so far is shown there anew, as a shell's line is. A
+// terminal that did not answer once is not asked again.
 next_byte column_from_terminal(posix_console& state, name_screen& screen) {
   bool column_unknown = state.cursor_reported;
-  return [&state, &screen, column_unknown](byte_wait wait) mutable {
+  bool back_from_a_stop = false;
+  int returns_seen = state.returns_to_front;
+  return [&state, &screen, column_unknown, back_from_a_stop, returns_seen](byte_wait wait) mutable {
     const int byte = next_terminal_byte(state, wait);
-    if (!column_unknown || byte < 0) {
+    if (returns_seen != state.returns_to_front) {
+      returns_seen = state.returns_to_front;
+      column_unknown = state.cursor_reported;
+      back_from_a_stop = true;
+    }
+    if (!column_unknown || byte < 0 || wait != byte_wait::new_input) {
       return byte;
     }
     column_unknown = false;
@@ -290,8 +311,16 @@ next_byte column_from_terminal(posix_console& state, name_screen& screen) {
     const int column = ask_cursor_column(state.terminal, state.keys, state.block);
     state.cursor_reported = column >= 0;
     if (state.cursor_reported) {
-      screen.start_column = screen.width > 0 ? column % screen.width : column;
+      const int reported = screen.width > 0 ? column % screen.width : column;
+      const bool moved = back_from_a_stop && reported != column_after_line(state, screen);
+      if (!back_from_a_stop || moved) {
+        screen.start_column = reported;
+      }
+      if (moved) {
+        echo_typing(state, state.typed);
+      }
     }
+    back_from_a_stop = false;
     return draw_again_now;
   };
 }

@@ -26,5 +26,6 @@ struct posix_console {
   std::string typed;                         // the name being typed, drawn after the screen again
   std::string echo_held;                     // a name's echo for the terminal, written before the next wait
   bool cursor_reported = true;               // the terminal answered where its cursor is, and is asked again
+  int returns_to_front = 0;                  // the terminal taken again after the game gave it back (a stop)
   std::streambuf* standard_output = nullptr; // std::cout's own, given back at the close
 };
