@@ -56,6 +56,7 @@ frame_output& screen_output() {
   return stream;
 }
 std::streambuf* standard_output = nullptr;
+console_options asked; // kept for the mouse's switches
 
 int input_byte(terminal_state& keys, frame_output& output, input_source& source, byte_wait wait) {
   return keys.keys_from_terminal ? terminal_byte(keys, output, source.typed, wait)
@@ -141,7 +142,8 @@ void read_word_edited(terminal_state& keys, frame_output& output, input_source& 
 
 } // namespace
 
-void console_open() {
+void console_open(const console_options& options) {
+  asked = options;
   standard_output = std::cout.rdbuf(&screen_output());
   terminal.output_to_terminal = isatty(STDOUT_FILENO) != 0;
   terminal.keys_from_terminal =
