@@ -50,12 +50,13 @@ posix_console* console = nullptr;
 
 // ---- deciding the mode ----------------------------------------------------
 
-void decide_mode(posix_console& state) {
+void decide_mode(posix_console& state, const console_options& options) {
   console_mode& mode = state.mode;
   mode.screens_to_terminal = isatty(STDOUT_FILENO) != 0;
   mode.keys_from_terminal =
       isatty(STDIN_FILENO) != 0 && tcgetattr(STDIN_FILENO, &state.terminal.found_mode) == 0;
   mode.full_screen = mode.keys_from_terminal && mode.screens_to_terminal;
+  mode.mouse = mode.full_screen && options.mouse;
   if (mode.keys_from_terminal) {
     mode.echo = mode.full_screen ? name_echo::with_screens : name_echo::to_terminal;
     mode.game_reads_signal_keys = tcgetsid(STDIN_FILENO) != getsid(0);
@@ -336,11 +337,11 @@ void read_word_edited(posix_console& state, std::string& name) {
 
 } // namespace
 
-void console_open() {
+void console_open(const console_options& options) {
   static posix_console state;
   console = &state;
   state.standard_output = std::cout.rdbuf(&state.output);
-  decide_mode(state);
+  decide_mode(state, options);
   if (!state.mode.keys_from_terminal) {
     if (state.mode.screens_to_terminal) {
       wait_for_the_front_of_the_screens();

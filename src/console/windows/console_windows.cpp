@@ -67,6 +67,7 @@ struct console_state {
   UINT input_code_page = CP_UTF8;            // the console's input code page, the one keys come in
   bool cells_coloured = false;               // every cell has the console's colours
   int held_key_code = -1;                    // the second of a key's two codes, still to give
+  bool mouse_asked = true;                   // clicks wanted as keys (no --no-mouse)
   std::streambuf* standard_output = nullptr; // std::cout's own buffer, put back at the close
   // Held by whoever writes to the console or gives it back.
   CRITICAL_SECTION lock{};
@@ -358,8 +359,9 @@ int next_key_code() {
 
 } // namespace
 
-void console_open() {
+void console_open(const console_options& options) {
   InitializeCriticalSection(&console.lock);
+  console.mouse_asked = options.mouse;
   console.output = GetStdHandle(STD_OUTPUT_HANDLE);
   console.input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, 0, nullptr);
