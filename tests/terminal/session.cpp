@@ -252,14 +252,14 @@ struct leader_ends {
     const pid_t game = fork();
     if (game == 0) {
       setsid();
-      exec_game();
+      exec_game(options.arguments);
     }
     int status = 0;
     while (waitpid(game, &status, 0) < 0 && errno == EINTR) {
     }
     _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
   }
-  exec_game();
+  exec_game(options.arguments);
 }
 
 int leader_terminal = -1;

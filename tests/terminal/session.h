@@ -17,6 +17,7 @@ enum class output_to { terminal, pipe, full_device, closed, broken_pipe, file, s
 inline constexpr std::size_t output_file_limit = 200;
 
 struct start_options {
+  std::vector<std::string> arguments{}; // the game's command line, after its name
   bool ignore_hangup = false;
   bool ignore_broken_pipe = false;
   bool ignore_stop = false; // SIGTSTP ignored, as some launchers leave it

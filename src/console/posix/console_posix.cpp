@@ -20,10 +20,12 @@
 #include "console/key_grammar.h"
 #include "console/line_editor.h"
 #include "console/program.h"
+#include "console/screen_clicks.h"
 
 #include <cerrno>
 #include <csignal>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -57,6 +59,7 @@ void decide_mode(posix_console& state, const console_options& options) {
       isatty(STDIN_FILENO) != 0 && tcgetattr(STDIN_FILENO, &state.terminal.found_mode) == 0;
   mode.full_screen = mode.keys_from_terminal && mode.screens_to_terminal;
   mode.mouse = mode.full_screen && options.mouse;
+  state.pending.mouse_reports = mode.mouse;
   if (mode.keys_from_terminal) {
     mode.echo = mode.full_screen ? name_echo::with_screens : name_echo::to_terminal;
     mode.game_reads_signal_keys = tcgetsid(STDIN_FILENO) != getsid(0);
@@ -118,6 +121,7 @@ void open_terminal_for_keys(posix_console& state) {
 void prepare_the_handlers(posix_console& state) {
   state.terminal.parent = getppid();
   state.terminal.group_resumable = group_can_be_resumed(state.terminal.parent);
+  state.terminal.mouse = state.mode.mouse;
   open_redraw_pipe(state.terminal);
   install_signal_handlers(state.terminal, state.mode.full_screen);
 }
@@ -363,6 +367,25 @@ void clear_screen() {
   console->output.start_screen(console->mode.screens_to_terminal ? clear_on_terminal : clear_elsewhere);
 }
 
+namespace {
+
+// The key of what a click lands on, on the screen as the terminal shows it;
+// none for every other report, and where the click names nothing.
+std::optional<int> key_of_report(const posix_console& state) {
+  const mouse_report& report = state.pending.report;
+  if (!is_left_press(report)) {
+    return std::nullopt;
+  }
+  std::string_view screen = state.output.shown();
+  if (screen.starts_with(clear_on_terminal)) {
+    screen.remove_prefix(clear_on_terminal.size());
+  }
+  return key_of_click(screen, report.row - 1, report.column - 1);
+}
+
+} // namespace
+
+// A mouse report that names no key is no keystroke: the wait goes on.
 int read_key() {
   posix_console& state = *console;
   // Pipes and files get every screen; on the full screen the wait sends it,
@@ -373,10 +396,15 @@ int read_key() {
   const next_byte next = [&state](byte_wait wait) { return next_byte_of(state, wait); };
   for (;;) {
     const int key = read_grouped_key(next, state.pending);
-    if (key != draw_again_now) {
+    if (key == mouse_reported) {
+      if (const std::optional<int> clicked = key_of_report(state)) {
+        return *clicked;
+      }
+    } else if (key != draw_again_now) {
       return key;
+    } else {
+      state.output.draw_again("");
     }
-    state.output.draw_again("");
   }
 }
 
