@@ -38,7 +38,14 @@ struct start_options {
   // keys wait on the terminal, in the mode it was found in.
   const char* typed_ahead = nullptr;
   output_to output = output_to::terminal;
+  // Where above 0, that write of the game's (counted from 1) fails with
+  // ENOSPC: the game runs under strace, which must be able to trace here
+  // (strace_can_trace()).
+  int failed_write = 0;
 };
+
+// Whether strace is installed and may trace (a container may forbid it).
+bool strace_can_trace();
 
 // The real game on a pseudo-terminal of its own, started the way a shell
 // starts a job: a session leader owns the terminal and the game runs in a
