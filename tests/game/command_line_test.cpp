@@ -76,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "5m\x9d\xc3\xa9"},
                 "unexpected argument 'a\\xc2\\x9b5m\\x9d\xc3\xa9'"),
         // Its last two bytes are in the C1 range, as the rest of a character.
-        refused("three_byte_character_ending_in_c1_bytes", {"\xe3\x81\x82"}, "unexpected argument '\xe3\x81\x82'"),
+        refused("three_byte_character_ending_in_c1_bytes", {"\xe3\x81\x82"},
+                "unexpected argument '\xe3\x81\x82'"),
         refused("delete_in_a_word",
                 {"a\x7f"
                  "b"},
