@@ -87,7 +87,8 @@ void close_the_rest() {
 }
 
 // Where `failed_write` is above 0 the game runs under strace, which makes
-// that write of the game's fail as a full device refuses it.
+// that write of the game's to its terminal fail as a full device refuses
+// it; writes elsewhere (a sanitizer's to its own pipes) are not counted.
 [[noreturn]] void exec_game(const std::vector<std::string>& arguments = {}, int failed_write = 0) {
   std::vector<std::string> strace;
   if (failed_write > 0) {
@@ -97,9 +98,11 @@ void close_the_rest() {
               "-e",
               "trace=write",
               "-e",
-              "inject=write:error=ENOSPC:when=" + std::to_string(failed_write),
-              "--",
-              TICTACTOE_PATH};
+              "inject=write:error=ENOSPC:when=" + std::to_string(failed_write)};
+    if (const char* terminal = ttyname(STDOUT_FILENO); terminal != nullptr) {
+      strace.insert(strace.end(), {"-P", terminal});
+    }
+    strace.insert(strace.end(), {"--", TICTACTOE_PATH});
   }
   std::vector<char*> argv;
   for (std::string& word : strace) {

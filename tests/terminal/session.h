@@ -38,9 +38,9 @@ struct start_options {
   // keys wait on the terminal, in the mode it was found in.
   const char* typed_ahead = nullptr;
   output_to output = output_to::terminal;
-  // Where above 0, that write of the game's (counted from 1) fails with
-  // ENOSPC: the game runs under strace, which must be able to trace here
-  // (strace_can_trace()).
+  // Where above 0, that write of the game's to the terminal (counted from
+  // 1) fails with ENOSPC: the game runs under strace, which must be able
+  // to trace here (strace_can_trace()).
   int failed_write = 0;
 };
 
