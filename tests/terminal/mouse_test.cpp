@@ -412,6 +412,31 @@ TEST_F(mouse, clicks_beside_the_title_choices_name_nothing) {
   expect_exit_with_terminal_found(0);
 }
 
+// A click lands on the screen as the terminal shows it: on a terminal
+// narrower than the title's banner each of its eleven lines takes two rows,
+// so that the choices stand eleven rows lower than drawn.
+TEST_F(mouse, clicks_find_the_choices_below_a_banner_that_wraps) {
+  ASSERT_TRUE(start());
+  resize(session, 30, 60);
+  ASSERT_TRUE(wait_for_screen(session, menu_end));
+  // Where the second choice would be, were nothing wrapped: the banner.
+  expect_nothing_drawn_after(click(report_form::sgr, {1, 15}));
+  type(session, click(report_form::sgr, {1, 26}));
+  ASSERT_TRUE(wait_for_screen(session, first_name_prompt));
+  end_with_ctrl_c();
+}
+
+// On a terminal shorter than the title its top rows have scrolled away:
+// seventeen rows, the last the cursor's, on twelve.
+TEST_F(mouse, clicks_find_the_choices_on_a_screen_that_scrolled) {
+  ASSERT_TRUE(start());
+  resize(session, 12, 80);
+  ASSERT_TRUE(wait_for_screen(session, menu_end));
+  expect_nothing_drawn_after(click(report_form::sgr, {1, 16}));
+  type(session, click(report_form::sgr, {1, 11}));
+  expect_exit_with_terminal_found(0);
+}
+
 // The play-again answers; the board above them names nothing.
 TEST_F(mouse, clicks_answer_the_play_again_question) {
   ASSERT_TRUE(at_the_board());

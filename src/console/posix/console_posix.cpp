@@ -22,12 +22,14 @@
 #include "console/program.h"
 #include "console/screen_clicks.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -369,6 +371,45 @@ void clear_screen() {
 
 namespace {
 
+// The screen's text as the terminal's rows show it, a row a line: a line
+// wider than the terminal goes on in the rows below it (a line of names
+// counted by the cells its characters take), and a screen taller than the
+// terminal has scrolled its top rows away. Where the terminal tells no
+// size, the text as drawn.
+std::string rows_on_the_terminal(std::string_view screen, const line_editing_keys& keys) {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) {
+    return std::string(screen);
+  }
+  const std::size_t width = size.ws_col;
+  std::vector<std::string_view> rows;
+  for (std::size_t start = 0; start <= screen.size();) {
+    const std::size_t end = std::min(screen.find('\n', start), screen.size());
+    const std::string_view line = screen.substr(start, end - start);
+    const bool ascii =
+        std::ranges::all_of(line, [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+    if (ascii) {
+      // A line that fills its last row leaves the cursor there: no row more.
+      for (std::size_t from = 0; from == 0 || from < line.size(); from += width) {
+        rows.push_back(line.substr(from, width));
+      }
+    } else {
+      const int taken = place_after(line, {}, static_cast<int>(width), keys).row + 1;
+      rows.push_back(line);
+      rows.insert(rows.end(), static_cast<std::size_t>(taken - 1), std::string_view{});
+    }
+    start = end + 1;
+  }
+  const std::size_t height = size.ws_row;
+  const std::size_t scrolled = height > 0 && rows.size() > height ? rows.size() - height : 0;
+  std::string shown;
+  for (std::size_t row = scrolled; row < rows.size(); ++row) {
+    shown += rows[row];
+    shown += row + 1 < rows.size() ? "\n" : "";
+  }
+  return shown;
+}
+
 // The key of what a click lands on, on the screen as the terminal shows it;
 // none for every other report, and where the click names nothing.
 std::optional<int> key_of_report(const posix_console& state) {
@@ -380,7 +421,7 @@ std::optional<int> key_of_report(const posix_console& state) {
   if (screen.starts_with(clear_on_terminal)) {
     screen.remove_prefix(clear_on_terminal.size());
   }
-  return key_of_click(screen, report.row - 1, report.column - 1);
+  return key_of_click(rows_on_the_terminal(screen, state.keys.editing), report.row - 1, report.column - 1);
 }
 
 } // namespace
