@@ -38,9 +38,10 @@ inline constexpr int mouse_reported = -4;
 // (ESC [ < b ; x ; y M for a press, m for a release) or in the old form
 // (ESC [ M and three bytes, each the value plus 32, which a terminal without
 // the SGR form sends; it tells a release by button 3).
+// Its b holds the button in its low two bits, Shift, Alt and Ctrl in 4, 8
+// and 16, motion in 32, the wheel and further buttons in 64 and 128.
 struct mouse_report {
-  int buttons = 0; // b: the button in its low two bits; 4, 8, 16 Shift, Alt, Ctrl; 32 motion; 64, 128 the
-                   // wheel and further buttons
+  int buttons = 0; // b
   int column = 0;  // x, 1 at the left
   int row = 0;     // y, 1 at the top
   bool released = false;

@@ -3,9 +3,10 @@
 // from the terminal, read unechoed as they come, or bytes from a pipe or a
 // file; screens to the terminal or elsewhere; where both are the terminal
 // the game takes the alternate screen, as full-screen programs do, reads
-// names key by key with its own echo and editing, and draws its screen
-// again after a resize or a return to the front. The input wait reports
-// what it saw; this file decides what to draw. What the screens write goes
+// names key by key with its own echo and editing, draws its screen again
+// after a resize or a return to the front, and reads a click as the key of
+// what it lands on (unless --no-mouse). The input wait reports what it saw;
+// this file decides what to draw. What the screens write goes
 // out in one write before each wait for input; on the full screen a screen
 // that a key already typed replaces does not, and nothing goes out while
 // the terminal is not the game's. Beside this file: the terminal's modes
