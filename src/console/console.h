@@ -13,9 +13,16 @@ inline constexpr int key_unnamed = 256;
 // Key input is over: end of file, a hung-up terminal, a read error.
 inline constexpr int key_input_ended = -1;
 
+// What the command line asks of the console.
+struct console_options {
+  // A click reads as the key of what it lands on, where the console
+  // reports the mouse; off, the mouse is left to the console's own use.
+  bool mouse = true;
+};
+
 // Takes over the terminal for the whole run; console_close gives it back
 // as it was found. A write that fails ends the program with exit_failed.
-void console_open();
+void console_open(const console_options& options);
 void console_close();
 
 // Clears the console; what is written next starts at the top left.

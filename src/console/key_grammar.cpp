@@ -1,5 +1,6 @@
 #include "key_grammar.h"
 
+#include <array>
 #include <cstddef>
 #include <string>
 
@@ -40,6 +41,94 @@ void skip_sequence_rest(const next_byte& next, input_state& state, int introduce
   }
 }
 
+// ---- mouse reports ---------------------------------------------------------
+
+// The bits of a report's button code besides the button.
+constexpr int motion_bit = 32;
+constexpr int wheel_bits = 64 | 128;
+constexpr int button_bits = 3;
+// The old form tells a release by this button, and adds this to each value.
+constexpr int old_form_release = 3;
+constexpr int old_form_offset = 32;
+// Larger numbers are no place on any screen; kept from overflowing.
+constexpr int largest_report_number = 1000000;
+
+// The old form's three bytes after ESC [ M, taken as they come whatever
+// their values: none of them is a key. Cut short, what came is one key
+// that names nothing, as a sequence cut short is.
+int read_old_form_report(const next_byte& next, input_state& state) {
+  std::array<int, 3> values{};
+  for (int& value : values) {
+    const int byte = take_byte(next, state, byte_wait::rest_of_key);
+    if (byte < 0) {
+      keep_byte(byte, state);
+      return key_unnamed;
+    }
+    value = byte - old_form_offset;
+  }
+  state.report = {.buttons = values[0],
+                  .column = values[1],
+                  .row = values[2],
+                  .released = values[0] >= 0 && (values[0] & button_bits) == old_form_release};
+  return mouse_reported;
+}
+
+// The SGR form after ESC [ <: three numbers parted by ';', then M or m. Any
+// other sequence begun so is read to its end as any other is, and names
+// nothing.
+int read_sgr_report(const next_byte& next, input_state& state) {
+  std::array<int, 3> numbers{};
+  std::size_t count = 0;
+  bool digit_seen = false;
+  bool well_formed = true;
+  for (;;) {
+    const int byte = take_byte(next, state, byte_wait::rest_of_key);
+    if (byte >= '0' && byte <= '9') {
+      if (count < numbers.size()) {
+        int& number = numbers.at(count);
+        number = number >= largest_report_number ? number : number * 10 + (byte - '0');
+      }
+      digit_seen = true;
+    } else if (byte == ';') {
+      well_formed = well_formed && digit_seen;
+      digit_seen = false;
+      ++count;
+    } else if (is_parameter_byte(byte) || is_intermediate_byte(byte)) {
+      well_formed = false;
+    } else if (is_final_byte(byte)) {
+      if (!well_formed || !digit_seen || count != numbers.size() - 1 || (byte != 'M' && byte != 'm')) {
+        return key_unnamed;
+      }
+      state.report = {
+          .buttons = numbers[0], .column = numbers[1], .row = numbers[2], .released = byte == 'm'};
+      return mouse_reported;
+    } else {
+      keep_byte(byte, state);
+      return key_unnamed;
+    }
+  }
+}
+
+// After ESC [, where the terminal reports the mouse: a report in either
+// form, or any other sequence.
+int read_bracket_sequence(const next_byte& next, input_state& state) {
+  if (state.mouse_reports) {
+    const int first = take_byte(next, state, byte_wait::rest_of_key);
+    if (first == '<') {
+      return read_sgr_report(next, state);
+    }
+    if (first == 'M') {
+      return read_old_form_report(next, state);
+    }
+    keep_byte(first, state);
+    if (first == no_byte) {
+      return key_unnamed;
+    }
+  }
+  skip_sequence_rest(next, state, '[');
+  return key_unnamed;
+}
+
 // OSC, DCS, APC, PM and SOS: a string that runs to BEL or to ST (ESC and a
 // backslash), whatever it holds. A pause ends it unterminated, and so does
 // an ESC followed by anything else, which starts the next key.
@@ -68,6 +157,11 @@ bool skip_string_rest(const next_byte& next, input_state& state) {
 }
 
 } // namespace
+
+bool is_left_press(const mouse_report& report) {
+  return !report.released && report.buttons >= 0 &&
+         (report.buttons & (button_bits | motion_bit | wheel_bits)) == 0;
+}
 
 bool word_waiting(input_state& state) {
   const std::istringstream::pos_type at = state.line_rest.tellg();
@@ -137,7 +231,10 @@ int read_escape_key(const next_byte& next, input_state& state) {
         return key_unnamed;
       }
     }
-    if (byte == '[' || byte == 'O') {
+    if (byte == '[') {
+      return read_bracket_sequence(next, state);
+    }
+    if (byte == 'O') {
       skip_sequence_rest(next, state, byte);
     } else if (is_string_introducer(byte)) {
       if (skip_string_rest(next, state)) {

@@ -30,19 +30,47 @@ enum class byte_wait { new_input, rest_of_key };
 // it may give no_byte after a short wait, for new input draw_again_now.
 using next_byte = std::function<int(byte_wait)>;
 
+// What read_grouped_key gives for a mouse report, where the terminal
+// reports the mouse: the report is in input_state::report.
+inline constexpr int mouse_reported = -4;
+
+// A terminal's report of a mouse button, as sent in the SGR form
+// (ESC [ < b ; x ; y M for a press, m for a release) or in the old form
+// (ESC [ M and three bytes, each the value plus 32, which a terminal without
+// the SGR form sends; it tells a release by button 3).
+// Its b holds the button in its low two bits, Shift, Alt and Ctrl in 4, 8
+// and 16, motion in 32, the wheel and further buttons in 64 and 128.
+struct mouse_report {
+  int buttons = 0; // b
+  int column = 0;  // x, 1 at the left
+  int row = 0;     // y, 1 at the top
+  bool released = false;
+};
+
+// A press of the left button, with or without Shift, Alt or Ctrl: what
+// a click is. Releases, other buttons, the wheel and motion are none.
+bool is_left_press(const mouse_report& report);
+
 // Everything read but not yet used, shared by keys and names: a byte read
-// past the end of a key, and the words left on the last name line.
+// past the end of a key, the words left on the last name line, and the last
+// mouse report. Where the terminal reports the mouse (`mouse_reports`),
+// each report is one keystroke, the old form's three bytes with it whatever
+// their values; elsewhere ESC [ M is a key like any other sequence and the
+// bytes after it keys of their own, as from a pipe.
 struct input_state {
   int held = no_byte;
   std::istringstream line_rest;
+  bool mouse_reports = false;
+  mouse_report report;
 };
 
 // True when the last name line still holds a word: the next name is taken
 // from it without waiting for input.
 bool word_waiting(input_state& state);
 
-// One keystroke: a byte, escape for the Esc key alone, or key_unnamed; or
-// draw_again_now from the source.
+// One keystroke: a byte, escape for the Esc key alone, key_unnamed, or
+// mouse_reported where the terminal reports the mouse; or draw_again_now
+// from the source.
 int read_grouped_key(const next_byte& next, input_state& state);
 
 // One word, from what the last line left or else from the next lines. A
@@ -68,5 +96,6 @@ int utf8_continuations(int lead);
 bool read_utf8_rest(const next_byte& next, input_state& state, int lead, std::string& character);
 
 // What follows an ESC, read to the end of its keystroke: escape when
-// nothing followed in time (the Esc key alone), key_unnamed otherwise.
+// nothing followed in time (the Esc key alone), mouse_reported for a whole
+// mouse report where the terminal reports the mouse, key_unnamed otherwise.
 int read_escape_key(const next_byte& next, input_state& state);

@@ -32,7 +32,6 @@ constexpr std::string_view spacer = "    |       |";
 constexpr std::string_view rule_start = " ___";
 constexpr std::string_view rule = "____|_______|_______";
 constexpr std::string_view guide_rule_start = "             ___";
-constexpr std::string_view cell_gap = "   |   ";
 constexpr std::string_view score_pad = "       ";
 constexpr std::string_view guide_spacer_gap = "                       ";
 constexpr std::string_view guide_row_gap = "                   ";
@@ -142,7 +141,11 @@ void show_title_screen() {
     text += line;
     text += '\n';
   }
-  text += "\n1. Protiv C++\n2. Protiv igraca\n3. Zatvori\n";
+  for (const std::string_view choice : title_choices) {
+    text += '\n';
+    text += choice;
+  }
+  text += '\n';
   hand_over(text);
 }
 
@@ -199,7 +202,13 @@ void show_outcome(outcome result, const std::string& x_text, const std::string& 
     text += result == outcome::x_won ? x_text : o_text;
     text += ", cestitamo \x02";
   }
-  text += "\n\n Igrati dalje: 1. Da\n               2. Ne\n";
+  text += "\n\n";
+  text += play_again_question;
+  text += play_again_answers[0];
+  text += '\n';
+  text.append(play_again_question.size(), ' ');
+  text += play_again_answers[1];
+  text += '\n';
   hand_over(text);
 }
 

@@ -11,9 +11,10 @@
 
 namespace {
 
-// --version has no short form; its code is no character.
+// --version and --no-mouse have no short form; their codes are no character.
 constexpr int help_option = 'h';
 constexpr int version_option = 0x100;
+constexpr int no_mouse_option = 0x101;
 
 // The last line of --help: where to read more on this platform.
 #ifdef _WIN32
@@ -22,9 +23,10 @@ constexpr const char* more_help = "More in README.txt, beside tictactoe.exe.\n";
 constexpr const char* more_help = "The manual page: man 6 tictactoe\n";
 #endif
 
-constexpr std::array<option, 3> long_options{{
+constexpr std::array<option, 4> long_options{{
     {"help", no_argument, nullptr, help_option},
     {"version", no_argument, nullptr, version_option},
+    {"no-mouse", no_argument, nullptr, no_mouse_option},
     {nullptr, 0, nullptr, 0},
 }};
 
@@ -63,7 +65,8 @@ std::string shown(std::string_view argument) {
 command_line not_understood(const std::string& why) {
   return {.request = command_line_request::not_understood,
           .complaint =
-              std::string(program_name) + ": " + why + " (try '" + std::string(program_name) + " --help')"};
+              std::string(program_name) + ": " + why + " (try '" + std::string(program_name) + " --help')",
+          .console = {}};
 }
 
 // What getopt_long refused: `argument` is the one it stopped in, `code`
@@ -97,6 +100,7 @@ command_line read_command_line(int argc, const char* const* argv) {
   opterr = 0;
   optind = 0;
   command_line_request request = command_line_request::play;
+  console_options console;
   int requests = 0;
   // "+": the first word that is no option ends the options, as "--" does.
   for (;;) {
@@ -107,6 +111,10 @@ command_line read_command_line(int argc, const char* const* argv) {
     if (code == '?') {
       return not_understood(refusal(arguments[static_cast<std::size_t>(optind - 1)], optopt));
     }
+    if (code == no_mouse_option) {
+      console.mouse = false;
+      continue;
+    }
     request = code == help_option ? command_line_request::help : command_line_request::version;
     ++requests;
   }
@@ -116,12 +124,15 @@ command_line read_command_line(int argc, const char* const* argv) {
   if (requests > 1) {
     return not_understood("too many arguments");
   }
-  return {.request = request, .complaint = {}};
+  return {.request = request, .complaint = {}, .console = console};
 }
 
 std::string usage_text() {
   return "Usage: " + std::string(program_name) +
          " [-h | --help | --version]\n"
+         "       " +
+         std::string(program_name) +
+         " [--no-mouse]\n"
          "\n"
          "Noughts and crosses for the text console, in Serbo-Croatian without\n"
          "diacritics. The title screen offers a series against the computer (1),\n"
@@ -131,6 +142,11 @@ std::string usage_text() {
          "board (1 top left, 9 bottom right); after each game 1 plays on and 2\n"
          "goes back to the title. Names are one word each, ended with Enter.\n"
          "Ctrl+C quits at any time.\n"
+         "\n"
+         "Where the terminal or console reports the mouse, a click on a cell or on\n"
+         "a key of the guide, a choice or an answer acts as that key. --no-mouse\n"
+         "leaves the mouse to the terminal's own selection of text (most terminals\n"
+         "select with Shift held all the same).\n"
          "\n"
          "Exit status: 0 when closed with 3, 1 when key input ends, 2 when\n"
          "writing fails or the command line is not understood.\n"

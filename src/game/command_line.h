@@ -1,5 +1,7 @@
 #pragma once
 
+#include "console/console.h"
+
 #include <string>
 
 // With no arguments the game starts. Anything else is a request to be
@@ -9,6 +11,7 @@ enum class command_line_request { play, help, version, not_understood };
 struct command_line {
   command_line_request request = command_line_request::play;
   std::string complaint; // for not_understood: one line saying why
+  console_options console;
 };
 
 command_line read_command_line(int argc, const char* const* argv);

@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   const auto ticks =
       static_cast<unsigned long long>(std::chrono::system_clock::now().time_since_epoch().count());
   std::srand(static_cast<unsigned>(ticks ^ (ticks >> 32U))); // NOLINT(cert-msc32-c,cert-msc51-cpp)
-  console_open();
+  console_open(asked.console);
   player_names names;
   const int status = run_title_menu(names);
   console_close();

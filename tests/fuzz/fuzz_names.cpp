@@ -1,7 +1,8 @@
 // The name editor and the keystroke grammar, with arbitrary bytes as what
 // the terminal sends. The first byte chooses the screen (its width, the
 // prompt's length, whether the editor may draw it again) and the character
-// set (UTF-8 or single-byte); the rest is typed. After every keystroke the
+// set (UTF-8 or single-byte), and whether mouse reports are read as such;
+// the rest is typed. After every keystroke the
 // echo, replayed on a model of the terminal's screen, must show exactly the
 // line kept, and nothing but the echo's own controls may reach it. In UTF-8,
 // where neither is a character, 0xff stands for a pause (the rest of a key
@@ -91,16 +92,33 @@ void check(const run& state) {
   }
 }
 
-// The grammar alone over the same bytes: it ends, and every key is a byte,
-// Esc, a key that names nothing or the end.
-void group_keys(const std::uint8_t* data, std::size_t size) {
+// A mouse report's numbers as the grammar can give them: the old form's
+// bytes less 32, the SGR form's numbers held below ten million.
+bool report_in_range(const mouse_report& report) {
+  const auto in_range = [](int number) { return number >= -32 && number < 10000000; };
+  return in_range(report.buttons) && in_range(report.column) && in_range(report.row);
+}
+
+// The grammar alone over the same bytes, with the mouse's reports read as
+// a terminal that reports the mouse sends them and as bytes from elsewhere:
+// it ends, and every key is a byte, Esc, a key that names nothing, a mouse
+// report (only where they are read) or the end.
+void group_keys(const std::uint8_t* data, std::size_t size, bool mouse_reports) {
   std::size_t next = 0;
   const next_byte source = [&](byte_wait /*wait*/) { return next < size ? data[next++] : key_input_ended; };
   input_state state;
+  state.mouse_reports = mouse_reports;
   for (std::size_t keys = 0; keys <= size; ++keys) {
     const int key = read_grouped_key(source, state);
     if (key == key_input_ended) {
       return;
+    }
+    if (key == mouse_reported) {
+      if (!mouse_reports || !report_in_range(state.report)) {
+        std::fprintf(stderr, "a mouse report where none is read, or out of range\n");
+        std::abort();
+      }
+      continue;
     }
     if (key != key_unnamed && (key < 0 || key > 0xff)) {
       std::abort();
@@ -116,7 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) {
     return 0;
   }
-  group_keys(data + 1, size - 1);
+  group_keys(data + 1, size - 1, false);
+  group_keys(data + 1, size - 1, true);
   const unsigned choice = data[0];
   run state;
   state.keys.utf8 = (choice & 1U) == 0;
@@ -164,6 +183,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   };
   input_state pending;
+  // Mouse reports at the prompt, as the full screen reads them: they enter
+  // nothing, whatever bytes they carry.
+  pending.mouse_reports = (choice & 4U) != 0;
   for (;;) {
     state.line.clear();
     draw_from_the_prompt(state, "");

@@ -21,7 +21,7 @@ void set_script(const std::string& bytes) {
 
 bool script_exhausted() { return script.ran_out; }
 
-void console_open() {}
+void console_open(const console_options& /*options*/) {}
 
 void console_close() {}
 

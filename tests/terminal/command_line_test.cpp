@@ -69,4 +69,18 @@ INSTANTIATE_TEST_SUITE_P(
             {"--", "--help"}, 2, "", "tictactoe: unexpected argument '--help' (try 'tictactoe --help')\n"}),
     named_cases::by_name);
 
+// --no-mouse is no request: the game starts, and plays as without it.
+TEST(no_mouse, plays_the_same_game) {
+  // Ana wins the top row, goes back to the title and closes.
+  const std::string keys = "2ana marko\n14253"
+                           "2"
+                           "3";
+  const piped_run plain = run_piped(keys, {});
+  const piped_run without_mouse = run_piped(keys, {.arguments = {"--no-mouse"}});
+  EXPECT_TRUE(exited_with(without_mouse.status, 0));
+  EXPECT_THAT(without_mouse.output, HasSubstr("3. Zatvori"));
+  EXPECT_EQ(without_mouse.output, plain.output);
+  EXPECT_EQ(without_mouse.errors, "");
+}
+
 } // namespace

@@ -102,13 +102,40 @@ void take_the_signals_a_shell_gives_a_job() {
   sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
-[[noreturn]] void exec_game(const std::vector<std::string>& arguments = {}) {
-  std::vector<char*> argv{const_cast<char*>("tictactoe")};
+// Where `failed_write` is above 0 the game runs under strace, which makes
+// that write of the game's to its terminal fail as a full device refuses
+// it; writes elsewhere (a sanitizer's to its own pipes) are not counted.
+[[noreturn]] void exec_game(const std::vector<std::string>& arguments = {}, int failed_write = 0) {
+  std::vector<std::string> strace;
+  if (failed_write > 0) {
+    strace = {"strace",
+              "-o",
+              "/dev/null",
+              "-e",
+              "trace=write",
+              "-e",
+              "inject=write:error=ENOSPC:when=" + std::to_string(failed_write)};
+    if (const char* terminal = ttyname(STDOUT_FILENO); terminal != nullptr) {
+      strace.insert(strace.end(), {"-P", terminal});
+    }
+    strace.insert(strace.end(), {"--", TICTACTOE_PATH});
+  }
+  std::vector<char*> argv;
+  for (std::string& word : strace) {
+    argv.push_back(word.data());
+  }
+  if (strace.empty()) {
+    argv.push_back(const_cast<char*>("tictactoe"));
+  }
   for (const std::string& argument : arguments) {
     argv.push_back(const_cast<char*>(argument.c_str()));
   }
   argv.push_back(nullptr);
-  execv(TICTACTOE_PATH, argv.data());
+  if (strace.empty()) {
+    execv(TICTACTOE_PATH, argv.data());
+  } else {
+    execvp("strace", argv.data());
+  }
   _exit(127);
 }
 
@@ -275,14 +302,14 @@ struct leader_ends {
     const pid_t game = fork();
     if (game == 0) {
       setsid();
-      exec_game();
+      exec_game(options.arguments, options.failed_write);
     }
     int status = 0;
     while (waitpid(game, &status, 0) < 0 && errno == EINTR) {
     }
     _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
   }
-  exec_game();
+  exec_game(options.arguments, options.failed_write);
 }
 
 int leader_terminal = -1;
@@ -542,6 +569,11 @@ bool latin1_locale_ready() {
     return access((made + "/LC_CTYPE").c_str(), R_OK) == 0;
   }();
   return ready;
+}
+
+bool strace_can_trace() {
+  static const bool can = std::system("strace -o /dev/null true >/dev/null 2>&1") == 0;
+  return can;
 }
 
 void start_on_terminal(terminal_session& session, start_options options) {

@@ -17,6 +17,7 @@ enum class output_to { terminal, pipe, full_device, closed, broken_pipe, file, s
 inline constexpr std::size_t output_file_limit = 200;
 
 struct start_options {
+  std::vector<std::string> arguments{}; // the game's command line, after its name
   bool ignore_hangup = false;
   bool ignore_broken_pipe = false;
   bool ignore_stop = false; // SIGTSTP ignored, as some launchers leave it
@@ -50,7 +51,14 @@ struct start_options {
   // keys wait on the terminal, in the mode it was found in.
   const char* typed_ahead = nullptr;
   output_to output = output_to::terminal;
+  // Where above 0, that write of the game's to the terminal (counted from
+  // 1) fails with ENOSPC: the game runs under strace, which must be able
+  // to trace here (strace_can_trace()).
+  int failed_write = 0;
 };
+
+// Whether strace is installed and may trace (a container may forbid it).
+bool strace_can_trace();
 
 // The real game on a pseudo-terminal of its own, started the way a shell
 // starts a job: a session leader owns the terminal and the game runs in a

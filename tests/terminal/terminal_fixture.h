@@ -19,8 +19,13 @@
 // On the alternate screen a clear leaves the scrollback alone.
 inline constexpr const char* clear = "\x1b[H\x1b[2J";
 inline constexpr const char* piped_clear = "\x1b[H\x1b[2J\x1b[3J";
-inline constexpr const char* enter_alternate = "\x1b[?1049h";
-inline constexpr const char* leave_alternate = "\x1b[?1049l";
+// The alternate screen, and with it the mouse's reports (button presses in
+// the SGR form), unless --no-mouse leaves the mouse alone.
+inline constexpr const char* enter_alternate = "\x1b[?1049h\x1b[?1000h\x1b[?1006h";
+inline constexpr const char* leave_alternate = "\x1b[?1006l\x1b[?1000l\x1b[?1049l";
+inline constexpr const char* enter_alternate_alone = "\x1b[?1049h";
+inline constexpr const char* leave_alternate_alone = "\x1b[?1049l";
+inline constexpr const char* any_mouse_switch = "\x1b[?100";
 
 // The last line of each screen, where the game waits for a key or a name.
 inline constexpr const char* menu_end = "3. Zatvori\r\n";

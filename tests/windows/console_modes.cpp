@@ -11,11 +11,19 @@
 // that puts it there gives it, one outside the BMP as its two halves, as
 // the emoji panel gives it, a line end as Enter. Once the file GROW_FILE
 // exists, it makes the screen buffer 120 columns wide and 40 rows high, as
-// a larger window does, and writes "left from before" on its row 35. The
-// code pages are put back.
+// a larger window does, and writes "left from before" on its row 35. Each
+// time the file CLICK_FILE exists, it puts the mouse reports it names into
+// the console's input, one line each, as "WHAT ROW COLUMN" (0-based, from
+// the window's top left): "left" and "right" a press and release of that
+// button, "press" and "release" the left button's alone, "wheel" a turn of
+// the wheel, "move" a move with no button down and "drag" one with the left
+// button down, and "mark" writes "not drawn again" there, before the
+// reports. Once the program has read them all (and a focus report put after
+// them, so that it has answered the last one), or after ten seconds, it
+// removes the file. The code pages are put back.
 // Usage: console_modes [--input-mode HEX] [--code-page N] [--ctrl-c-key-on KEY_FILE]
 //                      [--input-mode-to MODE_FILE] [--type-on TEXT_FILE] [--grow-buffer-on GROW_FILE]
-//                      REPORT PROGRAM [ARGUMENT...]
+//                      [--click-on CLICK_FILE] REPORT PROGRAM [ARGUMENT...]
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -23,6 +31,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -125,6 +134,77 @@ void grow_buffer() {
   CloseHandle(output);
 }
 
+// One mouse report at the buffer's cell `at`.
+INPUT_RECORD mouse_report(COORD at, DWORD buttons, DWORD flags) {
+  INPUT_RECORD record{};
+  record.EventType = MOUSE_EVENT;
+  record.Event.MouseEvent.dwMousePosition = at;
+  record.Event.MouseEvent.dwButtonState = buttons;
+  record.Event.MouseEvent.dwEventFlags = flags;
+  return record;
+}
+
+void click(const char* file) {
+  HANDLE output = open_console(L"CONOUT$");
+  CONSOLE_SCREEN_BUFFER_INFO buffer{};
+  (void)GetConsoleScreenBufferInfo(output, &buffer);
+  std::ifstream stream(file);
+  std::vector<INPUT_RECORD> records;
+  std::string line;
+  while (std::getline(stream, line)) {
+    std::istringstream words(line);
+    std::string what;
+    int row = 0;
+    int column = 0;
+    if (!(words >> what >> row >> column)) {
+      continue;
+    }
+    const COORD at{static_cast<SHORT>(buffer.srWindow.Left + column),
+                   static_cast<SHORT>(buffer.srWindow.Top + row)};
+    constexpr DWORD left = FROM_LEFT_1ST_BUTTON_PRESSED;
+    if (what == "left" || what == "press") {
+      records.push_back(mouse_report(at, left, 0));
+    }
+    if (what == "left" || what == "release") {
+      records.push_back(mouse_report(at, 0, 0));
+    }
+    if (what == "right") {
+      records.push_back(mouse_report(at, RIGHTMOST_BUTTON_PRESSED, 0));
+      records.push_back(mouse_report(at, 0, 0));
+    }
+    if (what == "wheel") {
+      records.push_back(mouse_report(at, 0x780000U, MOUSE_WHEELED)); // the wheel turned towards the user
+    }
+    if (what == "move") {
+      records.push_back(mouse_report(at, 0, MOUSE_MOVED));
+    }
+    if (what == "drag") {
+      records.push_back(mouse_report(at, left, MOUSE_MOVED));
+    }
+    if (what == "mark") {
+      constexpr std::wstring_view mark = L"not drawn again";
+      DWORD written = 0;
+      (void)WriteConsoleOutputCharacterW(output, mark.data(), static_cast<DWORD>(mark.size()), at, &written);
+    }
+  }
+  stream.close();
+  CloseHandle(output);
+  INPUT_RECORD focus{};
+  focus.EventType = FOCUS_EVENT;
+  focus.Event.FocusEvent.bSetFocus = TRUE;
+  records.push_back(focus);
+  HANDLE input = open_console(L"CONIN$");
+  DWORD written = 0;
+  (void)WriteConsoleInputW(input, records.data(), static_cast<DWORD>(records.size()), &written);
+  DWORD waiting = 1;
+  for (int tries = 0; tries < 200 && GetNumberOfConsoleInputEvents(input, &waiting) != 0 && waiting != 0;
+       ++tries) {
+    Sleep(50);
+  }
+  CloseHandle(input);
+  (void)DeleteFileA(file);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -135,6 +215,7 @@ int main(int argc, char** argv) {
   const char* mode_file = nullptr;
   const char* text_file = nullptr;
   const char* grow_file = nullptr;
+  const char* click_file = nullptr;
   for (; next + 1 < argc && std::string_view(argv[next]).starts_with("--"); next += 2) {
     const std::string_view option = argv[next];
     (option == "--input-mode"       ? input_mode
@@ -142,12 +223,13 @@ int main(int argc, char** argv) {
      : option == "--ctrl-c-key-on"  ? key_file
      : option == "--type-on"        ? text_file
      : option == "--grow-buffer-on" ? grow_file
+     : option == "--click-on"       ? click_file
                                     : mode_file) = argv[next + 1];
   }
   if (argc - next < 2) {
     std::fprintf(stderr, "usage: console_modes [--input-mode HEX] [--code-page N] [--ctrl-c-key-on KEY_FILE] "
                          "[--input-mode-to MODE_FILE] [--type-on TEXT_FILE] [--grow-buffer-on GROW_FILE] "
-                         "REPORT PROGRAM [ARGUMENT...]\n");
+                         "[--click-on CLICK_FILE] REPORT PROGRAM [ARGUMENT...]\n");
     return 2;
   }
   std::string command_line;
@@ -178,7 +260,8 @@ int main(int argc, char** argv) {
   const auto exists = [](const char* file) {
     return file != nullptr && GetFileAttributesA(file) != INVALID_FILE_ATTRIBUTES;
   };
-  while ((key_file != nullptr || mode_file != nullptr || text_file != nullptr || grow_file != nullptr) &&
+  while ((key_file != nullptr || mode_file != nullptr || text_file != nullptr || grow_file != nullptr ||
+          click_file != nullptr) &&
          WaitForSingleObject(process.hProcess, 50) == WAIT_TIMEOUT) {
     if (exists(key_file)) {
       type_ctrl_c();
@@ -198,6 +281,9 @@ int main(int argc, char** argv) {
     if (exists(grow_file)) {
       grow_buffer();
       grow_file = nullptr;
+    }
+    if (exists(click_file)) {
+      click(click_file);
     }
   }
   WaitForSingleObject(process.hProcess, INFINITE);

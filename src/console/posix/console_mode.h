@@ -18,6 +18,9 @@ struct console_mode {
   // Both of the above: the game takes the alternate screen, draws it again
   // after a resize or a return to the front, and edits names on it.
   bool full_screen = false;
+  // On the full screen, unless the command line left the mouse alone:
+  // clicks reported by the terminal read as keys.
+  bool mouse = false;
   bool face_in_utf8 = false; // the smiling face sent as UTF-8
   // The terminal is not the controlling one of the game's session (setsid):
   // its interrupt and quit keys would signal another session's jobs, so the

@@ -3,9 +3,10 @@
 // from the terminal, read unechoed as they come, or bytes from a pipe or a
 // file; screens to the terminal or elsewhere; where both are the terminal
 // the game takes the alternate screen, as full-screen programs do, reads
-// names key by key with its own echo and editing, and draws its screen
-// again after a resize or a return to the front. The input wait reports
-// what it saw; this file decides what to draw. What the screens write goes
+// names key by key with its own echo and editing, draws its screen again
+// after a resize or a return to the front, and reads a click as the key of
+// what it lands on (unless --no-mouse). The input wait reports what it saw;
+// this file decides what to draw. What the screens write goes
 // out in one write before each wait for input; on the full screen a screen
 // that a key already typed replaces does not, and nothing goes out while
 // the terminal is not the game's. Beside this file: the terminal's modes
@@ -20,13 +21,16 @@
 #include "console/key_grammar.h"
 #include "console/line_editor.h"
 #include "console/program.h"
+#include "console/screen_clicks.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -51,12 +55,14 @@ posix_console* console = nullptr;
 
 // ---- deciding the mode ----------------------------------------------------
 
-void decide_mode(posix_console& state) {
+void decide_mode(posix_console& state, const console_options& options) {
   console_mode& mode = state.mode;
   mode.screens_to_terminal = isatty(STDOUT_FILENO) != 0;
   mode.keys_from_terminal =
       isatty(STDIN_FILENO) != 0 && tcgetattr(STDIN_FILENO, &state.terminal.found_mode) == 0;
   mode.full_screen = mode.keys_from_terminal && mode.screens_to_terminal;
+  mode.mouse = mode.full_screen && options.mouse;
+  state.pending.mouse_reports = mode.mouse;
   if (mode.keys_from_terminal) {
     mode.echo = mode.full_screen ? name_echo::with_screens : name_echo::to_terminal;
     mode.game_reads_signal_keys = tcgetsid(STDIN_FILENO) != getsid(0);
@@ -118,6 +124,7 @@ void open_terminal_for_keys(posix_console& state) {
 void prepare_the_handlers(posix_console& state) {
   state.terminal.parent = getppid();
   state.terminal.group_resumable = group_can_be_resumed(state.terminal.parent);
+  state.terminal.mouse = state.mode.mouse;
   open_redraw_pipe(state.terminal);
   install_signal_handlers(state.terminal, state.mode.full_screen);
 }
@@ -366,11 +373,11 @@ void read_word_edited(posix_console& state, std::string& name) {
 
 } // namespace
 
-void console_open() {
+void console_open(const console_options& options) {
   static posix_console state;
   console = &state;
   state.standard_output = std::cout.rdbuf(&state.output);
-  decide_mode(state);
+  decide_mode(state, options);
   if (!state.mode.keys_from_terminal) {
     if (state.mode.screens_to_terminal) {
       wait_for_the_front_of_the_screens();
@@ -392,6 +399,64 @@ void clear_screen() {
   console->output.start_screen(console->mode.screens_to_terminal ? clear_on_terminal : clear_elsewhere);
 }
 
+namespace {
+
+// The screen's text as the terminal's rows show it, a row a line: a line
+// wider than the terminal goes on in the rows below it (a line of names
+// counted by the cells its characters take), and a screen taller than the
+// terminal has scrolled its top rows away. Where the terminal tells no
+// size, the text as drawn.
+std::string rows_on_the_terminal(std::string_view screen, const line_editing_keys& keys) {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) {
+    return std::string(screen);
+  }
+  const std::size_t width = size.ws_col;
+  std::vector<std::string_view> rows;
+  for (std::size_t start = 0; start <= screen.size();) {
+    const std::size_t end = std::min(screen.find('\n', start), screen.size());
+    const std::string_view line = screen.substr(start, end - start);
+    const bool ascii =
+        std::ranges::all_of(line, [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+    if (ascii) {
+      // A line that fills its last row leaves the cursor there: no row more.
+      for (std::size_t from = 0; from == 0 || from < line.size(); from += width) {
+        rows.push_back(line.substr(from, width));
+      }
+    } else {
+      const int taken = place_after(line, {}, static_cast<int>(width), keys).row + 1;
+      rows.push_back(line);
+      rows.insert(rows.end(), static_cast<std::size_t>(taken - 1), std::string_view{});
+    }
+    start = end + 1;
+  }
+  const std::size_t height = size.ws_row;
+  const std::size_t scrolled = height > 0 && rows.size() > height ? rows.size() - height : 0;
+  std::string shown;
+  for (std::size_t row = scrolled; row < rows.size(); ++row) {
+    shown += rows[row];
+    shown += row + 1 < rows.size() ? "\n" : "";
+  }
+  return shown;
+}
+
+// The key of what a click lands on, on the screen as the terminal shows it;
+// none for every other report, and where the click names nothing.
+std::optional<int> key_of_report(const posix_console& state) {
+  const mouse_report& report = state.pending.report;
+  if (!is_left_press(report)) {
+    return std::nullopt;
+  }
+  std::string_view screen = state.output.shown();
+  if (screen.starts_with(clear_on_terminal)) {
+    screen.remove_prefix(clear_on_terminal.size());
+  }
+  return key_of_click(rows_on_the_terminal(screen, state.keys.editing), report.row - 1, report.column - 1);
+}
+
+} // namespace
+
+// A mouse report that names no key is no keystroke: the wait goes on.
 int read_key() {
   posix_console& state = *console;
   // Pipes and files get every screen; on the full screen the wait sends it,
@@ -402,10 +467,15 @@ int read_key() {
   const next_byte next = [&state](byte_wait wait) { return next_byte_of(state, wait); };
   for (;;) {
     const int key = read_grouped_key(next, state.pending);
-    if (key != draw_again_now) {
+    if (key == mouse_reported) {
+      if (const std::optional<int> clicked = key_of_report(state)) {
+        return *clicked;
+      }
+    } else if (key != draw_again_now) {
       return key;
+    } else {
+      state.output.draw_again("");
     }
-    state.output.draw_again("");
   }
 }
 

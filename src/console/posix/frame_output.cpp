@@ -54,8 +54,12 @@ void frame_output::start_screen(std::string_view clear) {
   add(clear);
 }
 
+std::string_view frame_output::alternate_screen() const {
+  return mode_.mouse ? enter_alternate_screen_with_mouse : enter_alternate_screen;
+}
+
 void frame_output::take_alternate_screen() {
-  pending_ += enter_alternate_screen;
+  pending_ += alternate_screen();
   terminal_.alternate = 1;
 }
 
@@ -80,11 +84,11 @@ void frame_output::draw_again(std::string_view typed) {
     return;
   }
   std::string frame;
-  const bool alternate_first = terminal_.alternate == 0 || pending_.starts_with(enter_alternate_screen);
+  const bool alternate_first = terminal_.alternate == 0 || pending_.starts_with(alternate_screen());
   pending_.clear();
   screen_start_ = std::string::npos;
   if (alternate_first) {
-    frame = enter_alternate_screen;
+    frame = alternate_screen();
     terminal_.alternate = 1;
   }
   frame += shown_;

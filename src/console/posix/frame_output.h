@@ -32,7 +32,8 @@ public:
     echoed_ = true;
   }
 
-  // The alternate screen, taken with the next frame.
+  // The alternate screen, taken with the next frame, and with it the
+  // mouse's reports where the game reads clicks.
   void take_alternate_screen();
   void keep_on_screen(std::string_view text) {
     if (mode_.full_screen) {
@@ -62,6 +63,7 @@ protected:
 
 private:
   void write_frame(std::string_view frame);
+  [[nodiscard]] std::string_view alternate_screen() const;
   // Every byte of a screen passes here: kept inline.
   void add(std::string_view bytes) {
     pending_ += bytes;

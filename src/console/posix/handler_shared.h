@@ -21,6 +21,9 @@ struct handler_shared {
   // job that something can resume after a stop (group_can_be_resumed).
   pid_t parent = -1;
   bool group_resumable = false;
+  // The terminal reports the mouse while the game's alternate screen is on
+  // (console_mode::mouse), and stops with it.
+  bool mouse = false;
   // A handler asks the input wait to report that the screen must be drawn
   // again (the terminal taken again first, after a stop) by writing here.
   std::array<int, 2> redraw_pipe{-1, -1};

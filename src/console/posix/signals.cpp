@@ -131,11 +131,11 @@ bool write_within(std::string_view& bytes, int milliseconds) {
 // itself, where TCOON alone does not undo the stop character's stop (Linux)
 // but TCOOFF first does. The writes are non-blocking for as long as this
 // takes; every signal waits meanwhile.
-void leave_the_alternate_screen() {
+void leave_the_alternate_screen(const handler_shared& terminal) {
   const int flags = fcntl(STDOUT_FILENO, F_GETFL);
   const bool made_nonblocking =
       flags >= 0 && (flags & O_NONBLOCK) == 0 && fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK) == 0;
-  std::string_view rest = leave_alternate_screen;
+  std::string_view rest = terminal.mouse ? leave_alternate_screen_with_mouse : leave_alternate_screen;
   if (!write_within(rest, stopped_output_wait_ms) && !rest.empty()) {
     (void)tcflow(STDOUT_FILENO, TCOOFF);
     (void)tcflow(STDOUT_FILENO, TCOON);
@@ -165,7 +165,7 @@ void give_terminal_back(handler_shared& terminal) {
   if (terminal.gone == 0) {
     const bool in_front = in_foreground();
     if (terminal.alternate != 0) {
-      leave_the_alternate_screen();
+      leave_the_alternate_screen(terminal);
       terminal.alternate = 0;
     }
     if (in_front) {

@@ -6,10 +6,12 @@
 // virtual-terminal output the game draws on the alternate screen, as on a
 // POSIX terminal, and the console's contents come back afterwards; on an
 // older console it is cleared through the console functions; into a file or
-// a pipe nothing is cleared.
+// a pipe nothing is cleared. On a console, a click is the key of what it
+// lands on, read from the screen as last drawn.
 #include "console/alternate_screen.h"
 #include "console/console.h"
 #include "console/program.h"
+#include "console/screen_clicks.h"
 #include "console/windows/ending.h"
 #include "console/windows/getch_input.h"
 #include "console/windows/key_character.h"
@@ -68,6 +70,9 @@ struct console_state {
   UINT input_code_page = CP_UTF8;            // the console's input code page, the one keys come in
   bool cells_coloured = false;               // every cell has the console's colours
   int held_key_code = -1;                    // the second of a key's two codes, still to give
+  bool mouse_on = false;                     // the console reports clicks: its input and the screens
+                                             // are the console's, and the mouse was not declined
+  DWORD buttons_held = 0;                    // the mouse's buttons down at its last report
   std::streambuf* standard_output = nullptr; // std::cout's own buffer, put back at the close
   // Held by whoever writes to the console or gives it back.
   CRITICAL_SECTION lock{};
@@ -172,6 +177,7 @@ std::string system_reason(DWORD error) {
 class held_output : public std::streambuf {
 public:
   void add(std::string_view text) {
+    drawn_ += text;
     for (const char byte : text) {
       if (byte == '\n') {
         held_ += '\r';
@@ -179,6 +185,10 @@ public:
       held_ += byte;
     }
   }
+
+  // The screen's text from its clear on, as a click is read against it.
+  void start_screen() { drawn_.clear(); }
+  const std::string& drawn() const { return drawn_; }
 
   void send() {
     EnterCriticalSection(&console.lock);
@@ -210,6 +220,7 @@ protected:
 
 private:
   std::string held_;
+  std::string drawn_;
 };
 
 held_output& screen_output() {
@@ -253,6 +264,41 @@ void on_terminate() {
 DWORD name_mode(DWORD found) {
   return (found | ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT) &
          ~ENABLE_VIRTUAL_TERMINAL_INPUT;
+}
+
+// The game's input mode: the name mode, with the mouse reported where it
+// is wanted. A console in quick edit mode keeps clicks for its selection,
+// so quick edit is off meanwhile (an extended flag, set only with
+// ENABLE_EXTENDED_FLAGS; insert mode stays as found).
+DWORD game_mode(DWORD found, bool mouse) {
+  if (!mouse) {
+    return name_mode(found);
+  }
+  return (name_mode(found) | ENABLE_MOUSE_INPUT | ENABLE_EXTENDED_FLAGS) & ~ENABLE_QUICK_EDIT_MODE;
+}
+
+// The key of a mouse report: a press of the left button, newly down, on
+// what names a key on the screen as last drawn. A release, another button,
+// a wheel, a move or a double click's second press names nothing. The
+// console reports its buffer's cells: a screen drawn with escape sequences
+// starts at the window's top left, one cleared through the console
+// functions at the buffer's.
+std::optional<int> key_of_mouse(const MOUSE_EVENT_RECORD& event) {
+  const DWORD held_before = std::exchange(console.buttons_held, event.dwButtonState);
+  const bool left_pressed = event.dwEventFlags == 0 &&
+                            (event.dwButtonState & FROM_LEFT_1ST_BUTTON_PRESSED) != 0 &&
+                            (held_before & FROM_LEFT_1ST_BUTTON_PRESSED) == 0;
+  if (!console.mouse_on || !left_pressed) {
+    return std::nullopt;
+  }
+  COORD origin{0, 0};
+  CONSOLE_SCREEN_BUFFER_INFO buffer{};
+  if (console.form == output_form::virtual_terminal &&
+      GetConsoleScreenBufferInfo(console.output, &buffer) != 0) {
+    origin = {buffer.srWindow.Left, buffer.srWindow.Top};
+  }
+  return key_of_click(screen_output().drawn(), event.dwMousePosition.Y - origin.Y,
+                      event.dwMousePosition.X - origin.X);
 }
 
 bool take_virtual_terminal() {
@@ -335,6 +381,12 @@ int next_key_code() {
     if (ReadConsoleInputW(console.input, &record, 1, &count) == 0 || count == 0) {
       return EOF;
     }
+    if (record.EventType == MOUSE_EVENT) {
+      if (const std::optional<int> key = key_of_mouse(record.Event.MouseEvent)) {
+        return *key;
+      }
+      continue;
+    }
     if (record.EventType != KEY_EVENT) {
       continue;
     }
@@ -358,7 +410,7 @@ int next_key_code() {
 
 } // namespace
 
-void console_open() {
+void console_open(const console_options& options) {
   InitializeCriticalSection(&console.lock);
   console.output = GetStdHandle(STD_OUTPUT_HANDLE);
   console.input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -374,8 +426,12 @@ void console_open() {
     console.input_code_page = GetConsoleCP();
   }
   console.handed_back = false;
-  if (console.found_input_mode && name_mode(*console.found_input_mode) != *console.found_input_mode) {
-    (void)SetConsoleMode(console.input, name_mode(*console.found_input_mode));
+  console.mouse_on = options.mouse && console.found_input_mode && console.form != output_form::redirected;
+  if (console.found_input_mode) {
+    const DWORD mode = game_mode(*console.found_input_mode, console.mouse_on);
+    if (mode != *console.found_input_mode) {
+      (void)SetConsoleMode(console.input, mode);
+    }
   }
   std::set_terminate(on_terminate);
   (void)SetConsoleCtrlHandler(on_console_event, TRUE);
@@ -407,6 +463,7 @@ void clear_screen() {
   case output_form::redirected:
     break;
   }
+  screen_output().start_screen();
 }
 
 int read_key() {
@@ -422,6 +479,10 @@ void read_word(std::string& name) {
   screen_output().send();
   if (console.names_typed) {
     read_typed_word(read_console_text, console.typed, name);
+    // The console's line editing passed over the mouse's reports meanwhile,
+    // among them the release of a click that chose this prompt: the next
+    // press is new.
+    console.buttons_held = 0;
   } else {
     read_stream_word(std::cin, name);
   }
