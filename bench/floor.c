@@ -13,24 +13,10 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "write_all.h"
+
 static const char clear[] = "\x1b[H\x1b[2J";
 enum { block_size = 1 << 16 };
-
-/* False when the output took no more. */
-static int write_all(const char* bytes, size_t size) {
-  while (size > 0) {
-    const ssize_t written = write(STDOUT_FILENO, bytes, size);
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written <= 0) {
-      return 0;
-    }
-    bytes += written;
-    size -= (size_t)written;
-  }
-  return 1;
-}
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -12,23 +12,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-static const char prompt[] = "\n1. Igrac: ";
+#include "write_all.h"
 
-/* False when the terminal took no more. */
-static int write_all(const char* bytes, size_t size) {
-  while (size > 0) {
-    const ssize_t written = write(STDOUT_FILENO, bytes, size);
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written <= 0) {
-      return 0;
-    }
-    bytes += written;
-    size -= (size_t)written;
-  }
-  return 1;
-}
+static const char prompt[] = "\n1. Igrac: ";
 
 int main(int argc, char** argv) {
   if (argc != 2) {
