@@ -4,8 +4,8 @@
 // can set the console's input mode (as another program may have left it)
 // and its code pages; once the file KEY_FILE exists, it turns the console's
 // processing of Ctrl+C off and puts a Ctrl+C into its input, which then
-// arrives as the character 3. Once the file MODE_FILE exists, it writes the
-// console's input mode of that moment into it. Once the file TEXT_FILE
+// arrives as the character 3. Each time the file MODE_FILE exists and is
+// empty, it writes the console's input mode of that moment into it. Once the file TEXT_FILE
 // exists, it types the UTF-8 text it holds into the console's input as key
 // records: a character beyond ASCII with AltGr held, as a keyboard layout
 // that puts it there gives it, one outside the BMP as its two halves, as
@@ -260,6 +260,11 @@ int main(int argc, char** argv) {
   const auto exists = [](const char* file) {
     return file != nullptr && GetFileAttributesA(file) != INVALID_FILE_ATTRIBUTES;
   };
+  const auto empty = [](const char* file) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    return file != nullptr && GetFileAttributesExA(file, GetFileExInfoStandard, &data) != 0 &&
+           data.nFileSizeLow == 0 && data.nFileSizeHigh == 0;
+  };
   while ((key_file != nullptr || mode_file != nullptr || text_file != nullptr || grow_file != nullptr ||
           click_file != nullptr) &&
          WaitForSingleObject(process.hProcess, 50) == WAIT_TIMEOUT) {
@@ -267,12 +272,11 @@ int main(int argc, char** argv) {
       type_ctrl_c();
       key_file = nullptr;
     }
-    if (exists(mode_file)) {
+    if (empty(mode_file)) {
       if (std::FILE* file = std::fopen(mode_file, "w"); file != nullptr) {
         std::fprintf(file, "input 0x%lx\n", current_modes().input);
         (void)std::fclose(file);
       }
-      mode_file = nullptr;
     }
     if (exists(text_file)) {
       type_text(text_file);
