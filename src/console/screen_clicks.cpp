@@ -38,7 +38,7 @@ struct keyed_text {
 template <std::size_t count>
 std::optional<int> key_on_texts(const std::array<keyed_text, count>& texts, std::size_t row,
                                 std::size_t column) {
-  const auto* clicked = std::ranges::find_if(texts, [row, column](const keyed_text& each) {
+  const auto* clicked = std::find_if(texts.begin(), texts.end(), [row, column](const keyed_text& each) {
     return row == each.row && column >= each.first && column < each.first + each.text.size();
   });
   if (clicked == texts.end()) {
@@ -85,7 +85,7 @@ std::optional<int> answer_key(const lines& shown, std::size_t row, std::size_t c
 struct span {
   std::size_t first = 0;
   std::size_t last = 0; // inclusive
-  bool holds(std::size_t at) const { return at >= first && at <= last; }
+  [[nodiscard]] bool holds(std::size_t at) const { return at >= first && at <= last; }
 };
 
 struct board_place {
@@ -102,8 +102,9 @@ char drawn_at(std::string_view line, std::size_t column) {
 }
 
 std::optional<board_place> find_board(const lines& shown) {
-  const auto first_rule = std::ranges::find_if(
-      shown, [](std::string_view line) { return line.find("_|_") != std::string_view::npos; });
+  const auto first_rule = std::find_if(shown.begin(), shown.end(), [](std::string_view line) {
+    return line.find("_|_") != std::string_view::npos;
+  });
   if (first_rule == shown.end()) {
     return std::nullopt;
   }
@@ -190,12 +191,13 @@ std::optional<int> play_key(const lines& shown, std::size_t row, std::size_t col
   for (const guide_digit& each : guide) {
     digits += each.digit;
   }
-  std::ranges::sort(digits);
+  std::sort(digits.begin(), digits.end());
   if (digits != "123456789") {
     return std::nullopt;
   }
-  const auto digit = std::ranges::find_if(
-      guide, [row, column](const guide_digit& each) { return each.row == row && each.column == column; });
+  const auto digit = std::find_if(guide.begin(), guide.end(), [row, column](const guide_digit& each) {
+    return each.row == row && each.column == column;
+  });
   if (digit != guide.end()) {
     return digit->digit;
   }

@@ -416,8 +416,8 @@ std::string rows_on_the_terminal(std::string_view screen, const line_editing_key
   for (std::size_t start = 0; start <= screen.size();) {
     const std::size_t end = std::min(screen.find('\n', start), screen.size());
     const std::string_view line = screen.substr(start, end - start);
-    const bool ascii =
-        std::ranges::all_of(line, [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+    const bool ascii = std::all_of(line.begin(), line.end(),
+                                   [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
     if (ascii) {
       // A line that fills its last row leaves the cursor there: no row more.
       for (std::size_t from = 0; from == 0 || from < line.size(); from += width) {

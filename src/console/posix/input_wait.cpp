@@ -80,6 +80,30 @@ input_event read_terminal_now(handler_shared& terminal, int key_fd, input_block&
   return read_block(terminal, key_fd, block, 0);
 }
 
+namespace {
+
+// One poll of the keys, and of the handlers' requests where `redraws`, for
+// `left_ms` (below 0: as long as it takes): no_bytes where it must be
+// asked again.
+input_event poll_once(handler_shared& terminal, int key_fd, input_block& block, long long left_ms,
+                      bool redraws) {
+  std::array<pollfd, 2> ready{{{key_fd, POLLIN, 0}, {terminal.redraw_pipe[0], POLLIN, 0}}};
+  const int count = poll(ready.data(), redraws ? 2 : 1, static_cast<int>(left_ms));
+  if (count < 0) {
+    return errno == EINTR ? input_event::no_bytes : input_event::ended;
+  }
+  if (count == 0) {
+    return input_event::no_bytes;
+  }
+  if (redraws && (ready[1].revents & POLLIN) != 0) {
+    (void)take_redraw_requests(terminal);
+    return input_event::draw_again;
+  }
+  return read_block(terminal, key_fd, block, ready[0].revents);
+}
+
+} // namespace
+
 // Waits in poll, so that a non-blocking descriptor waits too, and so that a
 // handler's request ends the wait.
 input_event wait_for_terminal(handler_shared& terminal, int key_fd, input_block& block, long long deadline_ms,
@@ -93,33 +117,14 @@ input_event wait_for_terminal(handler_shared& terminal, int key_fd, input_block&
     if (deadline_ms >= 0 && left_ms < 0) {
       return input_event::no_bytes;
     }
-    if (away_from_the_front(terminal)) {
-      // The rest of a key does not come while the game is away.
-      if (!watch_redraws) {
-        return input_event::no_bytes;
-      }
-      const input_event event = wait_to_be_in_front(terminal);
-      if (event != input_event::no_bytes) {
-        return event;
-      }
-      continue;
-    }
-    std::array<pollfd, 2> ready{{{key_fd, POLLIN, 0}, {terminal.redraw_pipe[0], POLLIN, 0}}};
-    const int count = poll(ready.data(), redraws ? 2 : 1, static_cast<int>(left_ms));
-    if (count < 0 && errno != EINTR) {
-      return input_event::ended;
-    }
-    if (count == 0) {
+    // Away from the front the rest of a key does not come, and a wait for
+    // new keys waits to be in front again.
+    const bool away = away_from_the_front(terminal);
+    if (away && !watch_redraws) {
       return input_event::no_bytes;
     }
-    if (count < 0) {
-      continue;
-    }
-    if (redraws && (ready[1].revents & POLLIN) != 0) {
-      (void)take_redraw_requests(terminal);
-      return input_event::draw_again;
-    }
-    const input_event event = read_block(terminal, key_fd, block, ready[0].revents);
+    const input_event event =
+        away ? wait_to_be_in_front(terminal) : poll_once(terminal, key_fd, block, left_ms, redraws);
     if (event != input_event::no_bytes) {
       return event;
     }

@@ -68,13 +68,13 @@ bool is_key_mode(const handler_shared& shared, const termios& now) {
          now.c_cc[VMIN] == mode.c_cc[VMIN] && now.c_cc[VTIME] == mode.c_cc[VTIME];
 }
 
+namespace {
+
 // The game's own mode is still on the terminal: nobody has set another since.
 bool key_mode_on(const handler_shared& shared) {
   termios now{};
   return tcgetattr(STDIN_FILENO, &now) == 0 && is_key_mode(shared, now);
 }
-
-namespace {
 
 // How long the restore waits for output stopped by the stop character
 // (Ctrl+S) to start again before it starts it itself: Ctrl+C or Ctrl+Q
@@ -117,7 +117,7 @@ bool write_within(std::string_view& bytes, int milliseconds) {
     if (said_ready) {
       // A poll that calls the terminal ready while it takes nothing must
       // not make this a busy loop.
-      const timespec pause{0, 10 * 1000000};
+      const timespec pause{0, 10L * 1000 * 1000};
       (void)nanosleep(&pause, nullptr);
     }
     pollfd output{STDOUT_FILENO, POLLOUT, 0};
